@@ -1,0 +1,54 @@
+#pragma once
+// One run of an action against one printer, from locating the browser to
+// closing it: launch, login, address book, the action's flow, logout, close.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "automation/log.hpp"
+#include "browser/page.hpp"
+
+namespace automation {
+
+struct BrowserLocation {
+  std::string kind;  // "edge", "chrome" or "chromium"
+  std::filesystem::path path;
+};
+
+// Where this system installs Edge, Chrome (and, off Windows, Chromium), in the
+// order they are preferred.
+std::vector<BrowserLocation> standard_browser_locations();
+
+// The first candidate whose executable exists, or nothing.
+std::optional<BrowserLocation> find_system_browser(
+    const std::vector<BrowserLocation>& candidates = standard_browser_locations());
+
+// Knobs that tests and benchmarks need; the window passes none.
+struct RunOptions {
+  // Candidates for find_system_browser; the standard locations when empty.
+  std::optional<std::vector<BrowserLocation>> browser_candidates;
+  std::vector<std::string> extra_browser_args;
+};
+
+// Blocks until the run ends. Every failure passes to the caller unchanged
+// (browser::TimeoutError for time-outs, browser::Error or std::runtime_error
+// otherwise); the browser and everything it started end before it returns.
+void run_action(const std::string& printer_ip, const std::string& admin_id,
+                const std::string& admin_pw, const std::string& action,
+                const std::string& target_name, const std::string& new_server_ip, bool headful,
+                Log& log, const RunOptions& options = {});
+
+// Logs in as administrator and opens the address book. Returns (header, work,
+// page).
+std::tuple<browser::FrameHandle, browser::FrameHandle, browser::Page> ricoh_login(
+    browser::Page& page, Log& log, const std::string& printer_ip, const std::string& admin_id,
+    const std::string& admin_pw);
+
+void goto_addressbook(const browser::FrameHandle& work, Log& log);
+
+// Never throws: a failed logout is a warning line.
+void ricoh_logout(const browser::FrameHandle& header, Log& log) noexcept;
+
+}  // namespace automation

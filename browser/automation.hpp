@@ -1,0 +1,43 @@
+#pragma once
+// An automation instance: owns every browser it launches and ends them all
+// when stopped or destroyed, on every path.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/browser.hpp"
+
+namespace browser {
+
+struct LaunchOptions {
+  bool headless = true;
+  // Extra command-line switches, appended after ours.
+  std::vector<std::string> extra_args;
+  // How long the browser may take to answer its first protocol message.
+  std::chrono::milliseconds launch_timeout{30000};
+};
+
+class Automation {
+ public:
+  Automation();
+  ~Automation();  // stop()
+  Automation(const Automation&) = delete;
+  Automation& operator=(const Automation&) = delete;
+
+  // Starts the browser at `executable` with a fresh temporary profile, talking
+  // to it over a pipe (never a TCP port). Blocks until it answers, at most
+  // options.launch_timeout. Throws Error if it cannot start or exits early,
+  // TimeoutError if it does not answer in time; nothing is left behind then.
+  Browser launch(const std::filesystem::path& executable, const LaunchOptions& options = {});
+
+  // Ends every browser launched here: closes it, kills what remains of its
+  // process tree, removes its profile. Never throws; safe to call twice.
+  void stop() noexcept;
+
+ private:
+  std::vector<std::shared_ptr<detail::BrowserImpl>> browsers_;
+};
+
+}  // namespace browser

@@ -1,0 +1,54 @@
+#pragma once
+// A launched browser and its contexts. Handles are cheap to copy; they share
+// the underlying connection.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "browser/page.hpp"
+
+namespace browser {
+
+namespace detail {
+class BrowserImpl;
+class ContextImpl;
+}  // namespace detail
+
+// An isolated browser context (its own cookies and storage), like an incognito
+// profile.
+class Context {
+ public:
+  // Opens a new tab in this context. Blocks up to 30 s.
+  Page new_page();
+  // Disposes of the context and its pages. Throws Error if the browser is gone.
+  void close();
+
+ private:
+  friend class Browser;
+  explicit Context(std::shared_ptr<detail::ContextImpl> impl) : impl_(std::move(impl)) {}
+  std::shared_ptr<detail::ContextImpl> impl_;
+};
+
+class Browser {
+ public:
+  // A new context with default settings. Blocks up to 30 s.
+  Context new_context();
+  // Asks the browser to close, waits a short grace period, then kills its
+  // process tree and removes its profile. Never throws; safe to call twice.
+  void close() noexcept;
+
+  bool is_connected() const;
+  // The browser's main process id (for diagnostics and tests).
+  long pid() const;
+  // The temporary profile directory of this launch; removed on close.
+  std::filesystem::path profile_dir() const;
+  // Product and version, as the browser reports them.
+  std::string version() const;
+
+ private:
+  friend class Automation;
+  explicit Browser(std::shared_ptr<detail::BrowserImpl> impl) : impl_(std::move(impl)) {}
+  std::shared_ptr<detail::BrowserImpl> impl_;
+};
+
+}  // namespace browser

@@ -1,0 +1,23 @@
+#pragma once
+// Errors of the browser layer. Every failure is an exception; callers tell a
+// time-out apart from every other failure by its type.
+#include <stdexcept>
+#include <string>
+
+namespace browser {
+
+// Any failure of the browser layer: a closed browser, a protocol error, an
+// element that is not what the operation needs, a failed navigation.
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// An operation did not finish within its time-out. The message names the
+// operation, the element and the time-out.
+class TimeoutError : public Error {
+ public:
+  explicit TimeoutError(const std::string& message) : Error(message) {}
+};
+
+}  // namespace browser

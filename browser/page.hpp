@@ -1,0 +1,168 @@
+#pragma once
+// A tab, the frames inside it and the locators that find its elements.
+//
+// Every lookup is a description, resolved again at each use: a locator or a
+// frame handle may be created before its element or frame exists, and stays
+// valid while the page or the frame navigates.
+//
+// Time-outs are in milliseconds. An operation that exceeds its time-out throws
+// TimeoutError; any other failure throws Error.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "browser/errors.hpp"
+#include "browser/selector.hpp"
+
+namespace browser {
+
+namespace detail {
+class PageSession;
+}
+
+using Ms = std::chrono::milliseconds;
+inline constexpr Ms kDefaultTimeout{30000};
+inline constexpr Ms kDefaultNavigationTimeout{30000};
+
+enum class WaitState { Attached, Visible };
+
+class Locator;
+class Page;
+
+// Where a lookup runs: the page's main document, or the document inside a
+// chain of frame elements.
+struct Scope {
+  std::vector<Selector> frames;
+};
+
+// Factory functions shared by the page, frame handles and locators.
+class LookupRoot {
+ public:
+  // Elements matching a CSS selector.
+  Locator locator(const std::string& css) const;
+  // Elements of a role whose accessible name matches `name`. Not exact:
+  // case-insensitive substring after normalising white space. Exact:
+  // case-sensitive equality after the same normalisation. Hidden elements are
+  // skipped.
+  Locator get_by_role(Role role, const std::string& name, bool exact = false) const;
+  // The innermost elements whose text matches, compared as get_by_role does.
+  Locator get_by_text(const std::string& text, bool exact = false) const;
+  // Elements whose title attribute matches, compared as get_by_role does.
+  Locator get_by_title(const std::string& text, bool exact = false) const;
+
+ protected:
+  LookupRoot(std::shared_ptr<detail::PageSession> session, Scope scope, Selector base)
+      : session_(std::move(session)), scope_(std::move(scope)), base_(std::move(base)) {}
+  Locator with_step(SelectorStep step) const;
+
+  std::shared_ptr<detail::PageSession> session_;
+  Scope scope_;
+  Selector base_;  // empty for a page or frame
+};
+
+// The document inside a frame or iframe element, found through that element at
+// each use.
+class FrameHandle : public LookupRoot {
+ public:
+  // A frame inside this frame.
+  FrameHandle frame(const Locator& frame_element) const;
+  Page page() const;
+  std::string describe() const;
+
+ private:
+  friend class Page;
+  friend class Locator;
+  FrameHandle(std::shared_ptr<detail::PageSession> session, Scope scope)
+      : LookupRoot(std::move(session), std::move(scope), {}) {}
+};
+
+struct ClickOptions {
+  Ms timeout = kDefaultTimeout;
+  // Skip the actionability checks (visible, stable, enabled, receives
+  // events). The element is still resolved and its geometry still used.
+  bool force = false;
+};
+
+class Locator : public LookupRoot {
+ public:
+  // Narrowing: elements matching `css` inside the matched elements.
+  // (locator(), get_by_role(), get_by_text() and get_by_title() narrow too.)
+  // Keep only matched elements whose text contains `text` (not exact).
+  Locator filter_has_text(const std::string& text) const;
+  // Only the first match in document order.
+  Locator first() const;
+  // Only the match at `index` (0-based) in document order.
+  Locator nth(int index) const;
+
+  // Blocks until an element matches in `state`. Several matches: the first
+  // visible one counts, else the first.
+  void wait_for(WaitState state = WaitState::Visible, Ms timeout = kDefaultTimeout) const;
+  // Scrolls the element into view if it is not. Waits for it to be attached.
+  void scroll_into_view_if_needed(Ms timeout = kDefaultTimeout) const;
+  // Trusted mouse click at the centre of the element.
+  void click(const ClickOptions& options = {}) const;
+  // Moves the mouse over the element.
+  void hover(Ms timeout = kDefaultTimeout, bool force = false) const;
+  // Focuses the input, selects its content and replaces it with `value`.
+  void fill(const std::string& value, Ms timeout = kDefaultTimeout) const;
+  // Ticks a check box or radio button (no-op when already ticked), then
+  // verifies that it is ticked.
+  void check(Ms timeout = kDefaultTimeout) const;
+  // The current value of an input, textarea or select.
+  std::string input_value(Ms timeout = kDefaultTimeout) const;
+  // Number of elements matching now; does not wait. 0 when a frame on the
+  // way does not exist.
+  int count() const;
+  // Runs `function_declaration` (a JavaScript function text) in the page's
+  // isolated world with the array of matched elements and `arg` (passed as
+  // data); returns its JSON-serialisable result. Does not wait.
+  nlohmann::json evaluate_all(const std::string& function_declaration,
+                              const nlohmann::json& arg = nullptr) const;
+
+  // The page this locator belongs to (its keyboard, its dialogs).
+  Page page() const;
+  std::string describe() const;
+
+ private:
+  friend class LookupRoot;
+  friend class FrameHandle;
+  Locator(std::shared_ptr<detail::PageSession> session, Scope scope, Selector selector)
+      : LookupRoot(std::move(session), std::move(scope), std::move(selector)) {}
+  const Selector& selector() const { return base_; }
+};
+
+class Page : public LookupRoot {
+ public:
+  // Navigates the main frame and blocks until the new document has fired
+  // DOMContentLoaded. A network failure throws Error "net::ERR_... at {url}".
+  void navigate(const std::string& url, Ms timeout = kDefaultNavigationTimeout);
+  // The document inside the frame element that `frame_element` finds.
+  FrameHandle frame(const Locator& frame_element) const;
+  // Trusted key press (down and up) on the focused element of the page, e.g.
+  // "Tab", "Enter", "Delete", "a".
+  void press(const std::string& key) const;
+  // Accepts exactly the next browser dialog (alert, confirm, prompt,
+  // beforeunload) raised anywhere in the page, its frames included. A dialog
+  // that arrives while nothing is armed is dismissed, so nothing hangs.
+  void accept_next_dialog();
+  bool dialog_armed() const;
+  // Evaluates a JavaScript function in the main frame's isolated world.
+  nlohmann::json evaluate(const std::string& function_declaration,
+                          const nlohmann::json& arg = nullptr) const;
+  std::string url() const;
+  // PNG bytes of the visible area.
+  std::string screenshot_png() const;
+
+ private:
+  friend class detail::PageSession;
+  friend class FrameHandle;
+  friend class Locator;
+  friend class Context;
+  explicit Page(std::shared_ptr<detail::PageSession> session)
+      : LookupRoot(session, {}, {}) {}
+};
+
+}  // namespace browser

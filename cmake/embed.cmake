@@ -1,0 +1,28 @@
+# Turns text files (pages, scripts) into a C++ source at build time, so they
+# stay editable as files and still ship inside the binary.
+#
+# tavemir_embed(<target> NAMESPACE <ns> FILES <file>...)
+# Each file becomes `extern const std::string_view <ns>::<identifier>` where the
+# identifier is the file name with every non-alphanumeric character turned into
+# '_' (pages/login.html -> login_html), plus a lookup table by relative path.
+function(tavemir_embed target)
+  cmake_parse_arguments(E "" "NAMESPACE;BASE_DIR" "FILES" ${ARGN})
+  if(NOT E_BASE_DIR)
+    set(E_BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(out_cpp ${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded.cpp)
+  set(out_hpp ${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded.hpp)
+  set(abs_files "")
+  foreach(f IN LISTS E_FILES)
+    list(APPEND abs_files ${E_BASE_DIR}/${f})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${out_cpp} ${out_hpp}
+    COMMAND ${CMAKE_COMMAND} -DOUT_CPP=${out_cpp} -DOUT_HPP=${out_hpp}
+            -DNAMESPACE=${E_NAMESPACE} -DBASE_DIR=${E_BASE_DIR}
+            "-DFILES=${E_FILES}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
+    DEPENDS ${abs_files} ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
+    COMMENT "Embedding files for ${target}")
+  target_sources(${target} PRIVATE ${out_cpp} ${out_hpp})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,65 @@
+#pragma once
+// A simulated printer web interface (Korean pages) served over HTTP, for
+// tests, benchmarks and the demo. Thread-safe: the server runs on its own
+// threads; the accessors may be called from any thread.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace printer_sim {
+
+struct Entry {
+  std::string name;
+  std::string protocol;  // "SMB" or "FTP"
+  std::string server;    // folder destination's server name
+  std::string path;
+  bool operator==(const Entry&) const = default;
+};
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: any free port
+  std::set<std::string> scenarios;
+  std::string admin_id = "admin";
+  std::string password;   // the factory default of these printers is empty
+  int delay_ms = 300;     // scenario "slow"
+  int session_timeout_s = 0;  // scenario "single-session": idle expiry; 0 = never
+};
+
+class Simulator {
+ public:
+  explicit Simulator(Options options = {});
+  ~Simulator();  // stop()
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Binds and starts serving on background threads. Throws std::runtime_error
+  // if the address cannot be bound.
+  void start();
+  void stop() noexcept;
+  int port() const;
+  // "127.0.0.1:PORT": what the tool takes as the printer's address.
+  std::string address() const;
+  std::string base_url() const;  // "http://127.0.0.1:PORT"
+
+  std::vector<Entry> entries() const;
+  bool admin_logged_in() const;
+  int logins() const;
+  int logouts() const;
+  // {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
+  nlohmann::json state() const;
+  void reset();
+  void add_entry(const Entry& entry);
+
+  static std::vector<Entry> seed_entries();
+  static const std::set<std::string>& known_scenarios();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace printer_sim
