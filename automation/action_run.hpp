@@ -2,6 +2,7 @@
 // One run of an action against one printer, from locating the browser to
 // closing it: launch, login, address book, the action's flow, logout, close.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -30,6 +31,12 @@ struct RunOptions {
   // Candidates for find_system_browser; the standard locations when empty.
   std::optional<std::vector<BrowserLocation>> browser_candidates;
   std::vector<std::string> extra_browser_args;
+  // Called once the browser runs, with its process id and profile directory,
+  // so that tests can prove both are gone afterwards.
+  std::function<void(long pid, const std::filesystem::path& profile_dir)> on_launch;
+  // Called as the run enters each phase: "launch", "login", "flow", "logout",
+  // "close", and "done" when it has ended (benchmarks time them).
+  std::function<void(const char* phase)> on_phase;
 };
 
 // Blocks until the run ends. Every failure passes to the caller unchanged
