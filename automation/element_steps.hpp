@@ -1,0 +1,53 @@
+#pragma once
+// The steps through which the automation touches the printer's pages wherever
+// a click, an entry or a wait has to hold: fixed time-outs, scrolling, one
+// forced retry and read-back checks, each success reported on the log.
+//
+// All of them block the calling thread for at most the time-outs stated.
+// Time-outs throw browser::TimeoutError; other failures of the browser throw
+// browser::Error; the steps' own failures throw std::runtime_error with a
+// Korean message.
+#include <chrono>
+#include <string>
+
+#include "automation/log.hpp"
+#include "browser/page.hpp"
+
+namespace automation {
+
+using namespace std::chrono_literals;
+
+// Waits for the element (visible), scrolls it into view (failure ignored),
+// clicks it with `force`; if that click fails, clicks once more with force
+// on. Logs "클릭: {label}", with " (force)" or " (force-retry)" as the case
+// may be. Throws the wait's error without clicking if the element does not
+// show, or the second click's error. Blocks up to four times `timeout`.
+void safe_click(const browser::Locator& locator, Log& log, const std::string& label,
+                bool force = false, browser::Ms timeout = 25000ms);
+
+// Types `value` into the input and reads it back: waits for it (visible,
+// `timeout`), scrolls (failure ignored), clicks, fills, presses Tab (failure
+// ignored) and compares the value read back with `value`, both trimmed.
+// Throws std::runtime_error "{label} 입력 실패. 현재값='{actual}'
+// 기대='{expected}'" when they differ (an unreadable value counts as empty).
+void fill_and_verify(const browser::Locator& locator, const std::string& value, Log& log,
+                     const std::string& label, browser::Ms timeout = 25000ms);
+
+// Waits until the address book in `work` has loaded: first for the text
+// "완료됨", then, if it does not show within `timeout`, for the list body.
+// Throws std::runtime_error "주소록에서 '완료됨'을 확인하지 못했습니다." when
+// neither shows; blocks up to twice `timeout`.
+void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms timeout = 40000ms);
+
+// Ticks the address-book entry named `target_name` and returns its row.
+// Rows are searched in the list body, or in the whole frame when there is no
+// list body yet. Among the rows that contain the name only the innermost
+// count; a single one whose cell equals the name wins, else a single one that
+// contains it; several of either kind fail at once with a Korean
+// std::runtime_error naming them, ticking nothing. Waits up to `timeout` for
+// a matching row and again for its check box or radio button.
+browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
+                                    const std::string& target_name,
+                                    browser::Ms timeout = 25000ms);
+
+}  // namespace automation
