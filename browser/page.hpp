@@ -129,6 +129,7 @@ class Locator : public LookupRoot {
  private:
   friend class LookupRoot;
   friend class FrameHandle;
+  friend class Page;
   Locator(std::shared_ptr<detail::PageSession> session, Scope scope, Selector selector)
       : LookupRoot(std::move(session), std::move(scope), std::move(selector)) {}
   const Selector& selector() const { return base_; }

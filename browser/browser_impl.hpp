@@ -1,0 +1,34 @@
+#pragma once
+// What a Browser and a Context handle share.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/connection.hpp"
+#include "browser/process.hpp"
+#include "browser/temp_profile.hpp"
+
+namespace browser::detail {
+
+class BrowserImpl {
+ public:
+  ~BrowserImpl() { close(); }
+  // Browser.close, a grace period, then kill the tree and remove the profile.
+  void close() noexcept;
+
+  std::shared_ptr<Connection> connection;
+  std::unique_ptr<BrowserProcess> process;
+  std::unique_ptr<TempProfile> profile;
+  std::filesystem::path profile_path;
+  std::string version;
+  bool closed = false;
+};
+
+class ContextImpl {
+ public:
+  std::shared_ptr<BrowserImpl> browser;
+  std::string context_id;
+  bool closed = false;
+};
+
+}  // namespace browser::detail

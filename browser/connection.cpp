@@ -1,0 +1,155 @@
+#include "browser/connection.hpp"
+
+#include <optional>
+#include <vector>
+
+#include "browser/frame_parser.hpp"
+
+namespace browser::detail {
+
+Connection::Connection(std::unique_ptr<PipeTransport> transport)
+    : transport_(std::move(transport)) {
+  reader_ = std::thread([this] { reader_loop(); });
+}
+
+Connection::~Connection() { shutdown(); }
+
+void Connection::reader_loop() {
+  FrameParser parser;
+  std::vector<std::string> messages;
+  std::vector<char> buffer(64 * 1024);
+  std::string reason = "the browser closed the connection";
+  try {
+    for (;;) {
+      const std::size_t n = transport_->read(buffer.data(), buffer.size());
+      if (n == 0) break;
+      messages.clear();
+      parser.feed(std::string_view(buffer.data(), n), messages);
+      for (const auto& text : messages) {
+        json message = parse_message(text);
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(message));
+      }
+      if (!messages.empty()) arrived_.notify_all();
+    }
+  } catch (const std::exception& e) {
+    reason = std::string("protocol failure: ") + e.what();
+  }
+  close_with(reason);
+}
+
+void Connection::close_with(const std::string& reason) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!closed_) {
+      closed_ = true;
+      close_reason_ = reason;
+    }
+  }
+  arrived_.notify_all();
+}
+
+void Connection::shutdown() noexcept {
+  close_with("the connection was shut down");
+  transport_->interrupt();
+  if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
+}
+
+bool Connection::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+std::string Connection::close_reason() const {
+  std::lock_guard lock(mutex_);
+  return close_reason_;
+}
+
+void Connection::set_handler(const std::string& session_id, EventHandler handler) {
+  handlers_[session_id] = std::move(handler);
+}
+
+void Connection::remove_handler(const std::string& session_id) { handlers_.erase(session_id); }
+
+void Connection::fail_session(const std::string& session_id, const std::string& reason) {
+  failed_sessions_.emplace(session_id, reason);
+}
+
+void Connection::check_session(const std::string& session_id) const {
+  if (auto it = failed_sessions_.find(session_id); it != failed_sessions_.end()) {
+    throw ConnectionClosed(it->second);
+  }
+}
+
+void Connection::send(const std::string& method, json params, const std::string& session_id) {
+  json message = {{"id", next_id_++}, {"method", method}, {"params", std::move(params)}};
+  if (!session_id.empty()) message["sessionId"] = session_id;
+  if (closed()) throw ConnectionClosed(close_reason());
+  std::lock_guard lock(write_mutex_);
+  transport_->write(frame_message(message));
+}
+
+std::optional<json> Connection::next_message(Clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  arrived_.wait_until(lock, deadline, [&] { return !queue_.empty() || closed_; });
+  if (queue_.empty()) return std::nullopt;
+  json message = std::move(queue_.front());
+  queue_.pop_front();
+  return message;
+}
+
+void Connection::dispatch_event(const json& message) {
+  const auto method = message.find("method");
+  if (method == message.end() || !method->is_string()) return;  // a reply nobody waits for
+  std::string session;
+  if (auto s = message.find("sessionId"); s != message.end() && s->is_string()) session = *s;
+  const auto handler = handlers_.find(session);
+  if (handler == handlers_.end()) return;
+  static const json kNoParams = json::object();
+  const auto params = message.find("params");
+  try {
+    handler->second(*method, params != message.end() ? *params : kNoParams);
+  } catch (...) {
+    // A handler's failure must not break the caller's wait.
+  }
+}
+
+json Connection::call(const std::string& method, json params, const std::string& session_id,
+                      Clock::time_point deadline) {
+  check_session(session_id);
+  const long long id = next_id_;
+  send(method, std::move(params), session_id);
+  for (;;) {
+    auto message = next_message(deadline);
+    if (!message) {
+      if (closed()) throw ConnectionClosed(close_reason());
+      throw ReplyTimeout("no reply to " + method + " in time");
+    }
+    const auto reply_id = message->find("id");
+    if (reply_id != message->end() && reply_id->is_number_integer() &&
+        reply_id->get<long long>() == id) {
+      if (auto error = message->find("error"); error != message->end()) {
+        std::string text = "unknown error";
+        if (error->is_object() && error->contains("message") && (*error)["message"].is_string()) {
+          text = (*error)["message"].get<std::string>();
+        }
+        throw ProtocolError(method, text);
+      }
+      auto result = message->find("result");
+      return result != message->end() ? std::move(*result) : json::object();
+    }
+    dispatch_event(*message);
+    check_session(session_id);
+  }
+}
+
+bool Connection::pump(Clock::time_point deadline, const std::function<bool()>& done) {
+  while (!done()) {
+    auto message = next_message(deadline);
+    if (!message) return done();
+    dispatch_event(*message);
+  }
+  return true;
+}
+
+}  // namespace browser::detail

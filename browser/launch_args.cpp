@@ -1,0 +1,55 @@
+#include "browser/launch_args.hpp"
+
+namespace browser::detail {
+
+std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
+  // Quiet, fast, reproducible: no first-run UI, no background traffic, no
+  // throttling of a page we are waiting on, no crash reporter that would
+  // outlive the browser.
+  std::vector<std::string> args = {
+      "--user-data-dir=" + input.profile_dir.string(),
+      "--no-first-run",
+      "--no-default-browser-check",
+      "--no-startup-window",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--disable-extensions",
+      "--disable-default-apps",
+      "--disable-breakpad",
+      "--disable-crash-reporter",
+      "--disable-domain-reliability",
+      "--disable-client-side-phishing-detection",
+      "--disable-renderer-backgrounding",
+      "--disable-backgrounding-occluded-windows",
+      "--disable-background-timer-throttling",
+      "--disable-hang-monitor",
+      "--disable-ipc-flooding-protection",
+      "--disable-popup-blocking",
+      "--disable-prompt-on-repost",
+      "--disable-search-engine-choice-screen",
+      "--disable-field-trial-config",
+      "--disable-features=Translate,MediaRouter,OptimizationHints,AcceptCHFrame,"
+      "AutofillServerCommunication,CertificateTransparencyComponentUpdater,"
+      "DialMediaRouteProvider,InterestFeedContentSuggestions,PrivacySandboxSettings4",
+      "--metrics-recording-only",
+      "--no-service-autorun",
+      "--password-store=basic",
+      "--use-mock-keychain",
+      "--edge-skip-compat-layer-relaunch",
+      "--mute-audio",
+  };
+#ifdef __linux__
+  // Containers often give /dev/shm only a few megabytes.
+  args.emplace_back("--disable-dev-shm-usage");
+#endif
+  if (input.headless) {
+    args.emplace_back("--headless");
+    args.emplace_back("--hide-scrollbars");
+  }
+  if (input.running_as_root) args.emplace_back("--no-sandbox");
+  args.insert(args.end(), input.extra_args.begin(), input.extra_args.end());
+  return args;
+}
+
+}  // namespace browser::detail

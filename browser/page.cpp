@@ -1,0 +1,393 @@
+#include "browser/page.hpp"
+
+#include <algorithm>
+
+#include "browser/base64.hpp"
+#include "browser/page_session.hpp"
+
+namespace browser {
+
+using detail::Clock;
+using detail::ContextLost;
+using detail::ElementHandle;
+using detail::PageSession;
+using detail::json;
+
+namespace {
+
+// An element handle released when it goes out of scope.
+class HeldElement {
+ public:
+  HeldElement(PageSession& session, ElementHandle handle) : session_(session), handle_(handle) {}
+  ~HeldElement() { session_.release(handle_); }
+  HeldElement(const HeldElement&) = delete;
+  HeldElement& operator=(const HeldElement&) = delete;
+  const ElementHandle& handle() const { return handle_; }
+
+ private:
+  PageSession& session_;
+  ElementHandle handle_;
+};
+
+// Starts `attempt` over whenever the document it worked in goes away (a
+// navigation), while time remains.
+template <class F>
+auto retrying(Clock::time_point deadline, F&& attempt) -> decltype(attempt()) {
+  for (;;) {
+    try {
+      return attempt();
+    } catch (const ContextLost&) {
+      if (Clock::now() >= deadline) throw TimeoutError("the document kept changing");
+    }
+  }
+}
+
+// Gives every failure of an operation a message that names the operation and
+// the element; time-outs also name the time-out.
+template <class F>
+auto operation(const std::string& doing, const std::string& target, Ms timeout, F&& body)
+    -> decltype(body()) {
+  try {
+    return body();
+  } catch (const TimeoutError& e) {
+    throw TimeoutError("Timeout " + std::to_string(timeout.count()) + "ms exceeded while " +
+                       doing + " " + target + " (" + e.what() + ")");
+  } catch (const detail::ConnectionClosed& e) {
+    throw Error(doing + " " + target + " failed: the browser is gone (" + e.what() + ")");
+  } catch (const detail::ProtocolError& e) {
+    throw Error(doing + " " + target + " failed: " + e.what());
+  }
+}
+
+std::string frames_prefix(const Scope& scope) {
+  std::string out;
+  for (const auto& frame : scope.frames) out += "frame(" + describe_selector(frame) + ") >> ";
+  return out;
+}
+
+const char* state_name(WaitState state) {
+  return state == WaitState::Visible ? "visible" : "attached";
+}
+
+ElementHandle wait_element(PageSession& session, const Scope& scope, const Selector& selector,
+                           const std::string& function, const json& condition,
+                           Clock::time_point deadline, const std::string& what) {
+  const int context = *session.scope_context(scope, deadline, true, what);
+  const auto found = session.engine_call(
+      context, function,
+      {selector_to_json(selector), condition, detail::remaining(deadline).count()}, deadline,
+      false);
+  if (!found.contains("objectId")) throw Error("no element for " + what);
+  return {context, found["objectId"].get<std::string>()};
+}
+
+// Centre of the element's first box, in the tab's viewport coordinates.
+std::optional<std::pair<double, double>> element_centre(PageSession& session,
+                                                        const ElementHandle& element,
+                                                        Clock::time_point deadline) {
+  json reply;
+  try {
+    reply = session.call("DOM.getContentQuads", {{"objectId", element.object_id}}, deadline);
+  } catch (const detail::ProtocolError& e) {
+    if (e.protocol_message().find("Could not compute content quads") != std::string::npos) {
+      return std::nullopt;
+    }
+    throw ContextLost(e.what());
+  }
+  for (const auto& quad : reply.value("quads", json::array())) {
+    if (!quad.is_array() || quad.size() != 8) continue;
+    double xs[4];
+    double ys[4];
+    for (int i = 0; i < 4; ++i) {
+      xs[i] = quad[2 * i].get<double>();
+      ys[i] = quad[2 * i + 1].get<double>();
+    }
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      area += xs[i] * ys[j] - xs[j] * ys[i];
+    }
+    if (std::abs(area) / 2 < 1) continue;
+    return std::make_pair((xs[0] + xs[1] + xs[2] + xs[3]) / 4, (ys[0] + ys[1] + ys[2] + ys[3]) / 4);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- lookups ---------------------------------------------------------------
+
+Locator LookupRoot::with_step(SelectorStep step) const {
+  Selector selector = base_;
+  selector.push_back(std::move(step));
+  return Locator(session_, scope_, std::move(selector));
+}
+
+Locator LookupRoot::locator(const std::string& css) const {
+  return with_step({SelectorStep::Kind::Css, css, Role::Link, false, 0});
+}
+
+Locator LookupRoot::get_by_role(Role role, const std::string& name, bool exact) const {
+  return with_step({SelectorStep::Kind::Role, name, role, exact, 0});
+}
+
+Locator LookupRoot::get_by_text(const std::string& text, bool exact) const {
+  return with_step({SelectorStep::Kind::Text, text, Role::Link, exact, 0});
+}
+
+Locator LookupRoot::get_by_title(const std::string& text, bool exact) const {
+  return with_step({SelectorStep::Kind::Title, text, Role::Link, exact, 0});
+}
+
+FrameHandle FrameHandle::frame(const Locator& frame_element) const {
+  Scope scope = frame_element.scope_;
+  scope.frames.push_back(frame_element.selector());
+  return FrameHandle(session_, std::move(scope));
+}
+
+Page FrameHandle::page() const { return Page(session_); }
+
+std::string FrameHandle::describe() const {
+  auto text = frames_prefix(scope_);
+  return text.substr(0, text.size() - 4);
+}
+
+Locator Locator::filter_has_text(const std::string& text) const {
+  return with_step({SelectorStep::Kind::HasText, text, Role::Link, false, 0});
+}
+
+Locator Locator::first() const { return with_step({SelectorStep::Kind::First, "", Role::Link, false, 0}); }
+
+Locator Locator::nth(int index) const {
+  return with_step({SelectorStep::Kind::Nth, "", Role::Link, false, index});
+}
+
+Page Locator::page() const { return Page(session_); }
+
+std::string Locator::describe() const { return frames_prefix(scope_) + describe_selector(base_); }
+
+// ---- operations on elements ------------------------------------------------
+
+void Locator::wait_for(WaitState state, Ms timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  operation("waiting for", what + " to be " + state_name(state), timeout, [&] {
+    retrying(deadline, [&] {
+      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitFor",
+                                                  state_name(state), deadline, what));
+    });
+  });
+}
+
+void Locator::scroll_into_view_if_needed(Ms timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  operation("scrolling into view", what, timeout, [&] {
+    retrying(deadline, [&] {
+      HeldElement element(*session_,
+                          wait_element(*session_, scope_, base_, "waitActionable",
+                                       {{"force", false}}, deadline, what));
+      try {
+        session_->call("DOM.scrollIntoViewIfNeeded", {{"objectId", element.handle().object_id}},
+                       deadline);
+      } catch (const detail::ProtocolError& e) {
+        throw ContextLost(e.what());
+      }
+    });
+  });
+}
+
+namespace {
+
+// Moves the mouse to the element, and clicks when asked. Unless forced, waits
+// until the element is visible, stable, enabled (for a click) and would
+// receive the events itself.
+void pointer_action(PageSession& session, const Scope& scope, const Selector& selector,
+                    const std::string& what, Clock::time_point deadline, bool force,
+                    bool click) {
+  retrying(deadline, [&] {
+    for (;;) {
+      HeldElement element(session, wait_element(session, scope, selector, "waitActionable",
+                                                {{"force", force}, {"enabled", click}}, deadline,
+                                                what));
+      const auto& handle = element.handle();
+      try {
+        session.call("DOM.scrollIntoViewIfNeeded", {{"objectId", handle.object_id}}, deadline);
+      } catch (const detail::ProtocolError&) {
+        // An element without a box cannot scroll; its missing quads say so.
+      }
+      std::string obstacle;
+      if (!force) {
+        obstacle = session.element_call(handle, "hitTarget", json::array(), deadline, true)
+                       .value("value", std::string());
+      }
+      const auto centre =
+          obstacle.empty() ? element_centre(session, handle, deadline) : std::nullopt;
+      if (!centre) {
+        if (obstacle.empty()) obstacle = "element has no visible box";
+        if (Clock::now() >= deadline) throw TimeoutError(obstacle);
+        session.engine_call(handle.context, "nextFrame", json::array(), deadline, true);
+        if (Clock::now() >= deadline) throw TimeoutError(obstacle);
+        continue;
+      }
+      // Once the pointer is on its way, a short time-out must not cut a
+      // press from its release.
+      const auto input_deadline = std::max(deadline, Clock::now() + Ms(10000));
+      if (click) {
+        session.mouse_click(centre->first, centre->second, input_deadline);
+      } else {
+        session.mouse_move(centre->first, centre->second, input_deadline);
+      }
+      return;
+    }
+  });
+}
+
+bool is_checked(PageSession& session, const Scope& scope, const Selector& selector,
+                const std::string& what, Clock::time_point deadline) {
+  return retrying(deadline, [&] {
+    HeldElement element(session, wait_element(session, scope, selector, "waitFor", "attached",
+                                              deadline, what));
+    return session.element_call(element.handle(), "checkState", json::array(), deadline, true)
+        .value("value", false);
+  });
+}
+
+}  // namespace
+
+void Locator::click(const ClickOptions& options) const {
+  const auto deadline = Clock::now() + options.timeout;
+  const auto what = describe();
+  operation("clicking", what, options.timeout,
+            [&] { pointer_action(*session_, scope_, base_, what, deadline, options.force, true); });
+}
+
+void Locator::hover(Ms timeout, bool force) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  operation("hovering", what, timeout,
+            [&] { pointer_action(*session_, scope_, base_, what, deadline, force, false); });
+}
+
+void Locator::fill(const std::string& value, Ms timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  operation("filling", what, timeout, [&] {
+    retrying(deadline, [&] {
+      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitActionable",
+                                                  {{"force", false},
+                                                   {"enabled", true},
+                                                   {"editable", true}},
+                                                  deadline, what));
+      session_->element_call(element.handle(), "prepareFill", json::array(), deadline, true);
+      if (value.empty()) {
+        session_->press_key("Delete", deadline);
+      } else {
+        session_->insert_text(value, deadline);
+      }
+    });
+  });
+}
+
+void Locator::check(Ms timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  operation("checking", what, timeout, [&] {
+    if (is_checked(*session_, scope_, base_, what, deadline)) return;
+    pointer_action(*session_, scope_, base_, what, deadline, false, true);
+    if (!is_checked(*session_, scope_, base_, what, deadline)) {
+      throw Error("clicking " + what + " did not tick it");
+    }
+  });
+}
+
+std::string Locator::input_value(Ms timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  return operation("reading the value of", what, timeout, [&] {
+    return retrying(deadline, [&] {
+      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitFor",
+                                                  "attached", deadline, what));
+      return session_->element_call(element.handle(), "inputValue", json::array(), deadline, true)
+          .value("value", std::string());
+    });
+  });
+}
+
+int Locator::count() const {
+  const Ms timeout = kDefaultTimeout;
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  return operation("counting", what, timeout, [&] {
+    return retrying(deadline, [&] {
+      const auto context = session_->scope_context(scope_, deadline, false, what);
+      if (!context) return 0;
+      return session_->engine_call(*context, "count", {selector_to_json(base_)}, deadline, true)
+          .value("value", 0);
+    });
+  });
+}
+
+json Locator::evaluate_all(const std::string& function_declaration, const json& arg) const {
+  const Ms timeout = kDefaultTimeout;
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  const std::string declaration =
+      "function(steps, arg, none) {"
+      "  const elements = none ? [] : globalThis.__tavemir.query(steps);"
+      "  return (" + function_declaration + ")(elements, arg);"
+      "}";
+  return operation("evaluating on", what, timeout, [&] {
+    return retrying(deadline, [&] {
+      auto context = session_->scope_context(scope_, deadline, false, what);
+      const bool none = !context;
+      if (none) context = session_->scope_context({}, deadline, false, what);
+      return session_->function_call(*context, declaration,
+                                     {selector_to_json(base_), arg, none}, deadline);
+    });
+  });
+}
+
+// ---- the page --------------------------------------------------------------
+
+void Page::navigate(const std::string& url, Ms timeout) {
+  operation("navigating to", "\"" + url + "\"", timeout,
+            [&] { session_->navigate(url, timeout); });
+}
+
+FrameHandle Page::frame(const Locator& frame_element) const {
+  Scope scope = frame_element.scope_;
+  scope.frames.push_back(frame_element.selector());
+  return FrameHandle(session_, std::move(scope));
+}
+
+void Page::press(const std::string& key) const {
+  operation("pressing", "\"" + key + "\"", kDefaultTimeout,
+            [&] { session_->press_key(key, Clock::now() + kDefaultTimeout); });
+}
+
+void Page::accept_next_dialog() { session_->arm_dialog(); }
+
+bool Page::dialog_armed() const { return session_->dialog_armed(); }
+
+json Page::evaluate(const std::string& function_declaration, const json& arg) const {
+  const auto deadline = Clock::now() + kDefaultTimeout;
+  return operation("evaluating in", "the page", kDefaultTimeout, [&] {
+    return retrying(deadline, [&] {
+      const auto context = session_->scope_context({}, deadline, false, "the page");
+      return session_->function_call(*context, function_declaration, {arg}, deadline);
+    });
+  });
+}
+
+std::string Page::url() const { return evaluate("() => location.href").get<std::string>(); }
+
+std::string Page::screenshot_png() const {
+  const auto deadline = Clock::now() + kDefaultTimeout;
+  return operation("taking a screenshot of", "the page", kDefaultTimeout, [&] {
+    const auto shot = session_->call("Page.captureScreenshot", {{"format", "png"}}, deadline);
+    return detail::base64_decode(shot.value("data", std::string()));
+  });
+}
+
+}  // namespace browser

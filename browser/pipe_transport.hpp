@@ -1,0 +1,21 @@
+#pragma once
+// The two pipes to the browser: one it reads commands from, one it writes
+// replies and events to.
+#include <cstddef>
+#include <string_view>
+
+namespace browser::detail {
+
+class PipeTransport {
+ public:
+  virtual ~PipeTransport() = default;
+  // Writes every byte. Throws Error if the browser's end is closed.
+  virtual void write(std::string_view bytes) = 0;
+  // Blocks until bytes arrive. Returns 0 at the end of the stream, on a read
+  // error, or once interrupt() has been called.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Makes a blocked read() return 0, now and from then on. Thread-safe.
+  virtual void interrupt() noexcept = 0;
+};
+
+}  // namespace browser::detail

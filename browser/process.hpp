@@ -1,0 +1,44 @@
+#pragma once
+// Starting the browser as a child process with its two protocol pipes, and
+// ending it with everything it started.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/pipe_transport.hpp"
+
+namespace browser::detail {
+
+class BrowserProcess {
+ public:
+  virtual ~BrowserProcess() = default;
+  virtual long pid() const = 0;
+  // Blocks up to `timeout` for the main process to exit; true if it has.
+  virtual bool wait_for_exit(std::chrono::milliseconds timeout) = 0;
+  // Kills the main process and every process it started, and reaps them.
+  // Never throws; safe to call after the process has exited.
+  virtual void kill_tree() noexcept = 0;
+  // The exit status once the main process has been reaped.
+  virtual std::optional<int> exit_status() const = 0;
+};
+
+struct LaunchedProcess {
+  std::unique_ptr<BrowserProcess> process;
+  std::unique_ptr<PipeTransport> transport;
+};
+
+// Starts `executable` with `args` plus the switch that hands it the protocol
+// pipes. `profile_dir` identifies its processes for the final sweep. Throws
+// Error if the process cannot be started.
+LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
+                                       const std::vector<std::string>& args,
+                                       const std::filesystem::path& profile_dir);
+
+#ifndef _WIN32
+std::unique_ptr<PipeTransport> make_posix_pipe_transport(int write_fd, int read_fd);
+#endif
+
+}  // namespace browser::detail

@@ -1,0 +1,247 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "browser/errors.hpp"
+#include "browser/process.hpp"
+
+extern char** environ;
+
+namespace browser::detail {
+namespace {
+
+// Browser descendants that leave the process group (a crash handler, say)
+// would be orphaned to init and outlive us; as a subreaper we inherit them
+// instead, so the final sweep can kill and reap them.
+void become_subreaper() {
+  static std::once_flag once;
+  std::call_once(once, [] { prctl(PR_SET_CHILD_SUBREAPER, 1); });
+}
+
+int dup_high_cloexec(int fd) {
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  if (high < 0) throw Error(std::string("cannot duplicate a pipe: ") + std::strerror(errno));
+  ::close(fd);
+  return high;
+}
+
+struct ProcInfo {
+  long pid = 0;
+  long ppid = 0;
+  long pgrp = 0;
+};
+
+std::optional<ProcInfo> read_proc_stat(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  // The command name may hold spaces and parentheses; the fields after the
+  // last ')' are fixed.
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(line.substr(close + 1));
+  char state = 0;
+  ProcInfo info;
+  info.pid = pid;
+  rest >> state >> info.ppid >> info.pgrp;
+  if (!rest) return std::nullopt;
+  return info;
+}
+
+bool cmdline_mentions(long pid, const std::string& needle) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return cmdline.find(needle) != std::string::npos;
+}
+
+std::vector<ProcInfo> all_processes() {
+  std::vector<ProcInfo> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const auto name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (auto info = read_proc_stat(std::stol(name))) out.push_back(*info);
+  }
+  return out;
+}
+
+// Every process that belongs to this launch: the main process's group, its
+// descendants, and anything whose command line names our profile directory.
+std::set<long> processes_of_launch(long main_pid, const std::string& profile_dir) {
+  const auto procs = all_processes();
+  std::set<long> found;
+  for (const auto& p : procs) {
+    if (p.pid == main_pid || p.pgrp == main_pid ||
+        (!profile_dir.empty() && cmdline_mentions(p.pid, profile_dir))) {
+      found.insert(p.pid);
+    }
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& p : procs) {
+      if (!found.count(p.pid) && found.count(p.ppid)) grew = found.insert(p.pid).second || grew;
+    }
+  }
+  found.erase(static_cast<long>(getpid()));
+  return found;
+}
+
+class PosixBrowserProcess final : public BrowserProcess {
+ public:
+  PosixBrowserProcess(pid_t pid, std::string profile_dir)
+      : pid_(pid), profile_dir_(std::move(profile_dir)) {}
+  ~PosixBrowserProcess() override { kill_tree(); }
+
+  long pid() const override { return pid_; }
+
+  bool wait_for_exit(std::chrono::milliseconds timeout) override {
+    if (reaped_) return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    for (;;) {
+      if (try_reap(WNOHANG)) break;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+      } else {
+        // Old kernels without pidfd: only the close grace period waits here.
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+      }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    return reaped_;
+  }
+
+  void kill_tree() noexcept override {
+    try {
+      const auto victims = processes_of_launch(pid_, profile_dir_);
+      // Until the leader is reaped its pid, and so the group id, cannot be
+      // reused by an unrelated process.
+      if (!reaped_) ::kill(-pid_, SIGKILL);
+      for (const long victim : victims) ::kill(static_cast<pid_t>(victim), SIGKILL);
+      if (!reaped_) try_reap(0);
+      // Reap whatever of the group became our child (we are a subreaper).
+      while (waitpid(-pid_, nullptr, 0) > 0 || errno == EINTR) {
+      }
+      for (const long victim : victims) waitpid(static_cast<pid_t>(victim), nullptr, WNOHANG);
+    } catch (...) {
+      if (!reaped_) {
+        ::kill(-pid_, SIGKILL);
+        try_reap(0);
+      }
+    }
+  }
+
+  std::optional<int> exit_status() const override {
+    if (!reaped_) return std::nullopt;
+    return status_;
+  }
+
+ private:
+  bool try_reap(int flags) {
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid_, &status, flags);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid_) {
+      reaped_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else if (r < 0 && errno == ECHILD) {
+      reaped_ = true;  // reaped elsewhere; nothing left to wait for
+    }
+    return reaped_;
+  }
+
+  pid_t pid_;
+  std::string profile_dir_;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+}  // namespace
+
+LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
+                                       const std::vector<std::string>& args,
+                                       const std::filesystem::path& profile_dir) {
+  become_subreaper();
+  int to_browser[2];
+  int from_browser[2];
+  if (pipe2(to_browser, O_CLOEXEC) != 0) {
+    throw Error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  }
+  if (pipe2(from_browser, O_CLOEXEC) != 0) {
+    ::close(to_browser[0]);
+    ::close(to_browser[1]);
+    throw Error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  }
+  // Above 4 so that the dup2 onto fds 3 and 4 in the child cannot clobber a
+  // pipe end that happens to sit there.
+  for (int* fd : {&to_browser[0], &to_browser[1], &from_browser[0], &from_browser[1]}) {
+    *fd = dup_high_cloexec(*fd);
+  }
+
+  std::vector<std::string> argv_storage;
+  argv_storage.push_back(executable.string());
+  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+  argv_storage.push_back("--remote-debugging-pipe");
+  std::vector<char*> argv;
+  for (auto& a : argv_storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, to_browser[0], 3);
+  posix_spawn_file_actions_adddup2(&actions, from_browser[1], 4);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 5);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &no_signals);
+  posix_spawnattr_setsigdefault(&attr, &default_signals);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                      POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv_storage[0].c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(to_browser[0]);
+  ::close(from_browser[1]);
+  if (rc != 0) {
+    ::close(to_browser[1]);
+    ::close(from_browser[0]);
+    throw Error("cannot start the browser '" + executable.string() + "': " + std::strerror(rc));
+  }
+  LaunchedProcess launched;
+  launched.process = std::make_unique<PosixBrowserProcess>(pid, profile_dir.string());
+  launched.transport = make_posix_pipe_transport(to_browser[1], from_browser[0]);
+  return launched;
+}
+
+}  // namespace browser::detail

@@ -1,0 +1,85 @@
+#include "tests/support/browser_fixture.hpp"
+
+#include <httplib.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace test_support {
+
+std::filesystem::path test_browser_path() {
+  if (const char* env = std::getenv("TAVEMIR_TEST_BROWSER"); env && *env) return env;
+  return "/usr/bin/chromium";
+}
+
+struct PageServer::Impl {
+  httplib::Server server;
+  std::thread thread;
+  std::mutex mutex;
+  std::map<std::string, std::pair<std::string, std::string>> pages;
+};
+
+PageServer::PageServer() : impl_(std::make_unique<Impl>()) {
+  impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(impl_->mutex);
+    const auto it = impl_->pages.find(req.path);
+    if (it == impl_->pages.end()) {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+      return;
+    }
+    res.set_content(it->second.first, it->second.second.c_str());
+  });
+  port_ = impl_->server.bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("cannot bind the test page server");
+  // Bound sockets already listen: connections queue until the thread accepts.
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+}
+
+PageServer::~PageServer() {
+  impl_->server.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void PageServer::add(const std::string& path, const std::string& body,
+                     const std::string& content_type) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->pages[path] = {body, content_type};
+}
+
+std::string PageServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+bool process_alive(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+std::vector<long> live_processes_mentioning(const std::string& needle) {
+  std::vector<long> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const auto name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const long pid = std::stol(name);
+    if (cmdline.find(needle) != std::string::npos && process_alive(pid)) out.push_back(pid);
+  }
+  return out;
+}
+
+int unused_tcp_port() {
+  httplib::Server probe;
+  const int port = probe.bind_to_any_port("127.0.0.1");
+  probe.stop();
+  return port;
+}
+
+}  // namespace test_support

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers for tests that drive a real browser: where it is, a small page
+// server on loopback, and a look at the processes left behind.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+// $TAVEMIR_TEST_BROWSER, else Debian's Chromium.
+std::filesystem::path test_browser_path();
+
+// Serves fixed pages over HTTP on 127.0.0.1, any free port.
+class PageServer {
+ public:
+  PageServer();
+  ~PageServer();
+  PageServer(const PageServer&) = delete;
+  PageServer& operator=(const PageServer&) = delete;
+
+  void add(const std::string& path, const std::string& body,
+           const std::string& content_type = "text/html; charset=utf-8");
+  std::string url(const std::string& path) const;
+  int port() const { return port_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int port_ = 0;
+};
+
+// Live processes (not zombies) whose command line contains `needle`.
+std::vector<long> live_processes_mentioning(const std::string& needle);
+bool process_alive(long pid);
+
+// A TCP port on 127.0.0.1 that nothing listens on (bound, then released).
+int unused_tcp_port();
+
+}  // namespace test_support
