@@ -1,0 +1,202 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "host/child_process.hpp"
+#include "host/win_text.hpp"
+#include "host/windows_command_line.hpp"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  void reset(HANDLE handle = nullptr) {
+    if (valid()) CloseHandle(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Only the listed handles are inherited, so a child started by another thread
+// at the same moment cannot take our pipe, nor ours anything else.
+class InheritList {
+ public:
+  explicit InheritList(HANDLE* handles, DWORD count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    list_ = list;
+    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                   count * sizeof(HANDLE), nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list_);
+      list_ = nullptr;
+    }
+  }
+  InheritList(const InheritList&) = delete;
+  InheritList& operator=(const InheritList&) = delete;
+  ~InheritList() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+ private:
+  std::vector<std::byte> buffer_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+struct Reader {
+  HANDLE pipe;
+  std::string output;
+  bool too_large = false;
+};
+
+// Anonymous pipes have no overlapped reads, so a thread reads until the last
+// write end closes.
+DWORD WINAPI read_all(LPVOID context) {
+  auto* reader = static_cast<Reader*>(context);
+  char buffer[8192];
+  DWORD got = 0;
+  while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    reader->output.append(buffer, got);
+    if (reader->output.size() > kMaxChildOutput) {
+      reader->too_large = true;
+      break;
+    }
+  }
+  return 0;
+}
+
+DWORD wait_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(left);
+}
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// A job whose closing kills whatever is still in it.
+HANDLE create_kill_on_close_job() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+}  // namespace
+
+ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      std::chrono::milliseconds wait) {
+  const auto deadline = Clock::now() + wait;
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read_raw = nullptr;
+  HANDLE write_raw = nullptr;
+  if (!CreatePipe(&read_raw, &write_raw, &inheritable, 0)) return {};
+  Handle read_end(read_raw);
+  Handle write_end(write_raw);
+  if (!SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0)) return {};
+  Handle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!nul.valid()) return {};
+
+  HANDLE inherited[2] = {nul.get(), write_end.get()};
+  InheritList inherit_list(inherited, 2);
+  if (inherit_list.get() == nullptr) return {};
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nul.get();
+  startup.StartupInfo.hStdOutput = write_end.get();
+  startup.StartupInfo.hStdError = write_end.get();
+  startup.lpAttributeList = inherit_list.get();
+
+  const std::wstring application = program.wstring();
+  std::wstring command_line = widen_utf8(windows_command_line(utf8_path(program), args));
+  PROCESS_INFORMATION process_info{};
+  // Suspended until it is in the job, so nothing it starts escapes the job.
+  if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                      EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup.StartupInfo, &process_info)) {
+    return {};
+  }
+  Handle process(process_info.hProcess);
+  Handle main_thread(process_info.hThread);
+  write_end.reset();  // so that the pipe ends when the child's copies close
+  nul.reset();
+  Handle job(create_kill_on_close_job());
+  if (job.valid()) AssignProcessToJobObject(job.get(), process.get());
+  ResumeThread(main_thread.get());
+
+  Reader reader{read_end.get(), {}, false};
+  Handle reader_thread(CreateThread(nullptr, 0, read_all, &reader, 0, nullptr));
+  if (!reader_thread.valid()) {
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+    return {};
+  }
+
+  bool exited = false;
+  bool drained = false;
+  while (!(exited && drained)) {
+    HANDLE pending[2];
+    DWORD count = 0;
+    if (!exited) pending[count++] = process.get();
+    if (!drained) pending[count++] = reader_thread.get();
+    const DWORD woke = WaitForMultipleObjects(count, pending, FALSE, wait_ms(deadline));
+    if (woke >= WAIT_OBJECT_0 + count) break;  // the bound, or a failed wait
+    if (pending[woke - WAIT_OBJECT_0] == process.get()) {
+      exited = true;
+    } else {
+      drained = true;
+      if (reader.too_large) break;
+    }
+  }
+
+  if (!(exited && drained)) {
+    if (job.valid()) TerminateJobObject(job.get(), 1);
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+    // The killed tree's pipe ends are closed now; cancelling the read covers
+    // a write end held outside the job.
+    while (WaitForSingleObject(reader_thread.get(), 100) == WAIT_TIMEOUT) {
+      CancelSynchronousIo(reader_thread.get());
+    }
+  }
+  DWORD exit_code = 1;
+  const bool got_code = GetExitCodeProcess(process.get(), &exit_code) != 0;
+  job.reset();  // ends anything the child left in its job
+
+  if (reader.too_large) return {ChildStatus::kOutputTooLarge, {}};
+  if (!(exited && drained)) return {ChildStatus::kTimedOut, {}};
+  if (!got_code || exit_code != 0) return {ChildStatus::kFailed, {}};
+  return {ChildStatus::kSucceeded, std::move(reader.output)};
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#pragma once
+// The IPv4 addresses of the printer ports installed on this PC, asked of the
+// system through a helper program: Windows PowerShell on Windows, the print
+// system's `lpstat -v` elsewhere.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// How long a port query may take before its helper is killed and the list is
+// empty: a hung helper must not freeze the window for ever.
+inline constexpr std::chrono::milliseconds kPortQueryWait{20000};
+
+// The arguments PowerShell gets: its command lists the host addresses of the
+// printer ports whose address is a dotted quad.
+std::vector<std::string> powershell_port_query_arguments();
+
+// Lines of the helper's output that, trimmed of Unicode white space, are
+// dotted quads. `output` is raw bytes: decoded as UTF-8 dropping undecodable
+// bytes, a leading byte-order mark ignored, split at CR and LF. Sorted as
+// text, without duplicates.
+std::vector<std::string> parse_printer_port_lines(std::string_view output);
+
+// The hosts of the device URIs in `lpstat -v` output ("device for q:
+// socket://192.168.0.5:9100") that are dotted quads; user information and
+// port removed. Independent of the output's language: it looks only at
+// "scheme://authority". Sorted as text, without duplicates.
+std::vector<std::string> parse_device_uri_hosts(std::string_view output);
+
+// Runs `powershell` (a full path; nothing is searched) with
+// powershell_port_query_arguments() and parses its output. Empty when it does
+// not start, fails, or runs past `wait` (then it is killed). Blocks at most
+// about `wait`.
+std::vector<std::string> query_printer_ports_powershell(const std::filesystem::path& powershell,
+                                                        std::chrono::milliseconds wait);
+
+// Runs `lpstat -v` (found on PATH) and lists its device URIs' dotted-quad
+// hosts, with the same failure rules and bound as above.
+std::vector<std::string> query_printer_ports_lpstat(std::chrono::milliseconds wait);
+
+#ifdef _WIN32
+// The system's own Windows PowerShell, by full path under the system folder.
+// A bare name would be looked for in the program's and the current folder
+// before PATH, where anything could be planted. Empty if the system folder is
+// unknown.
+std::filesystem::path default_powershell_path();
+#endif
+
+}  // namespace host
