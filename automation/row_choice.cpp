@@ -35,12 +35,24 @@ std::string shorten(const std::string& text) {
   return text;
 }
 
-// How a row is named in a message: the cell that holds the name, or else the
-// row's whole text.
+std::string ascii_lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// How a row is named in a message: the cell that holds the name (as typed,
+// else in any letter case), or else the row's whole text.
 std::string row_label(const RowSnapshot& row, const std::string& name) {
   for (const std::string& cell : row.cells) {
-    std::string trimmed = trim_white_space(cell);
-    if (trimmed.find(name) != std::string::npos) return shorten(collapse_white_space(trimmed));
+    if (cell.find(name) != std::string::npos) return shorten(collapse_white_space(cell));
+  }
+  const std::string lower_name = ascii_lower(name);
+  for (const std::string& cell : row.cells) {
+    if (ascii_lower(cell).find(lower_name) != std::string::npos) {
+      return shorten(collapse_white_space(cell));
+    }
   }
   return shorten(collapse_white_space(row.text));
 }

@@ -1,0 +1,87 @@
+#include "tests/support/automation_browser_session.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace automation_test {
+
+namespace {
+
+std::string percent_encode(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buffer[4];
+      std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::filesystem::path chromium_path() {
+  const char* configured = std::getenv("TAVEMIR_TEST_BROWSER");
+  return configured != nullptr && *configured != '\0' ? configured : "/usr/bin/chromium";
+}
+
+namespace {
+browser::LaunchOptions headless_options() {
+  browser::LaunchOptions options;
+  options.headless = true;
+  return options;
+}
+}  // namespace
+
+BrowserSession::BrowserSession()
+    : browser_(automation_.launch(chromium_path(), headless_options())),
+      context_(browser_.new_context()),
+      page_(context_.new_page()) {}
+
+void BrowserSession::open_html(const std::string& html) {
+  page_.navigate("data:text/html;charset=utf-8," + percent_encode(html));
+}
+
+void BrowserSession::open_work_html(const std::string& work_html) {
+  open_html("<!DOCTYPE html><html><body style='margin:0'>"
+            "<iframe name='work' style='width:1000px;height:700px;border:0' srcdoc=\"" +
+            html_escape(work_html) + "\"></iframe></body></html>");
+}
+
+browser::FrameHandle BrowserSession::work() const {
+  return page_.frame(page_.locator("iframe[name='work'], frame[name='work']"));
+}
+
+std::string html_escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string text_of(const browser::Locator& locator) {
+  const auto result =
+      locator.evaluate_all("(elements) => elements.length ? elements[0].textContent : ''");
+  return result.is_string() ? result.get<std::string>() : std::string();
+}
+
+std::vector<bool> checked_states(const browser::Locator& locator) {
+  const auto result = locator.evaluate_all("(elements) => elements.map((e) => !!e.checked)");
+  std::vector<bool> states;
+  for (const auto& value : result) states.push_back(value.get<bool>());
+  return states;
+}
+
+}  // namespace automation_test

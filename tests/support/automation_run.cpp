@@ -1,0 +1,84 @@
+#include "tests/support/automation_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/automation_browser_session.hpp"
+#include "tests/support/automation_processes.hpp"
+#include "tests/support/automation_recording_log.hpp"
+#include "browser/errors.hpp"
+
+namespace automation_test {
+
+std::vector<automation::BrowserLocation> chromium_candidates() {
+  return {{"chromium", chromium_path()}};
+}
+
+std::string RunOutcome::message() const {
+  if (!error) return {};
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "(not a std::exception)";
+  }
+}
+
+bool RunOutcome::timed_out() const {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const browser::TimeoutError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RunOutcome::browser_error() const {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const browser::Error&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+RunOutcome run(const RunRequest& request) {
+  RunOutcome outcome;
+  RecordingLog log;
+  automation::RunOptions options;
+  options.browser_candidates = request.candidates;
+  options.on_launch = [&outcome](long pid, const std::filesystem::path& profile_dir) {
+    outcome.trace.pid = pid;
+    outcome.trace.profile_dir = profile_dir;
+    outcome.trace.command_line = command_line(pid);
+  };
+  options.on_phase = [&outcome](const char* phase) { outcome.trace.phases.emplace_back(phase); };
+  try {
+    automation::run_action(request.printer_ip, request.admin_id, request.admin_pw,
+                           request.action, request.target_name, request.new_server_ip,
+                           request.headful, log, options);
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  outcome.log = log.lines();
+  return outcome;
+}
+
+void expect_nothing_left(const RunTrace& trace) {
+  EXPECT_GT(trace.pid, 0) << "no browser was launched";
+  EXPECT_FALSE(trace.profile_dir.empty());
+  EXPECT_FALSE(process_exists(trace.pid)) << "browser process " << trace.pid << " remains";
+  EXPECT_TRUE(children_named("chrom").empty()) << "a browser process remains";
+  if (!trace.profile_dir.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(trace.profile_dir))
+        << "profile directory remains: " << trace.profile_dir;
+    EXPECT_TRUE(processes_mentioning(trace.profile_dir.string()).empty())
+        << "a process using the profile remains";
+  }
+}
+
+}  // namespace automation_test

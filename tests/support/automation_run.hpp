@@ -1,0 +1,53 @@
+#pragma once
+// Runs an action the way the window does and records everything a test
+// checks afterwards: the log, the error, the browser's process and profile.
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "automation/action_run.hpp"
+
+namespace automation_test {
+
+std::vector<automation::BrowserLocation> chromium_candidates();
+
+struct RunTrace {
+  long pid = 0;  // 0: no browser was launched
+  std::filesystem::path profile_dir;
+  std::string command_line;  // read while the browser ran
+  std::vector<std::string> phases;
+};
+
+struct RunRequest {
+  std::string printer_ip;
+  std::string admin_id = "admin";
+  std::string admin_pw;
+  std::string action = "update";
+  std::string target_name;
+  std::string new_server_ip;
+  bool headful = false;
+  std::vector<automation::BrowserLocation> candidates = chromium_candidates();
+};
+
+struct RunOutcome {
+  std::vector<std::string> log;
+  RunTrace trace;
+  std::exception_ptr error;
+
+  bool ok() const { return !error; }
+  // what() of the error; "" when the run succeeded.
+  std::string message() const;
+  bool timed_out() const;      // browser::TimeoutError
+  bool browser_error() const;  // browser::Error, time-outs included
+};
+
+// Blocks until the run ends; never throws.
+RunOutcome run(const RunRequest& request);
+
+// Expects that a browser was launched and that nothing of it remains: no
+// process, no child of this test process named like the browser, no process
+// mentioning the profile directory, no profile directory.
+void expect_nothing_left(const RunTrace& trace);
+
+}  // namespace automation_test

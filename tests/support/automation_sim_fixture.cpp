@@ -1,0 +1,91 @@
+#include "tests/support/automation_sim_fixture.hpp"
+
+#include <algorithm>
+
+#include "automation/printer_pages.hpp"
+#include "tests/support/automation_browser_session.hpp"
+
+namespace automation_test {
+
+printer_sim::Simulator& SimulatorTest::start_simulator(const std::set<std::string>& scenarios) {
+  printer_sim::Options options;
+  options.scenarios = scenarios;
+  options.password = kAdminPassword;
+  sim_ = std::make_unique<printer_sim::Simulator>(options);
+  sim_->start();
+  return *sim_;
+}
+
+RunRequest SimulatorTest::request(const std::string& action, const std::string& target_name,
+                                  const std::string& new_server_ip) const {
+  RunRequest request;
+  request.printer_ip = sim_->address();
+  request.admin_pw = kAdminPassword;
+  request.action = action;
+  request.target_name = target_name;
+  request.new_server_ip = new_server_ip;
+  return request;
+}
+
+RunOutcome SimulatorTest::run_action(const std::string& action, const std::string& target_name,
+                                     const std::string& new_server_ip) {
+  return run(request(action, target_name, new_server_ip));
+}
+
+std::vector<std::string> SimulatorTest::start_lines() const {
+  return lines({{"시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
+                 "접속: " + automation::pages::entry_url(sim_->address()),
+                 "클릭: 로그인 (force)", "클릭: 로그인 버튼 (force)", "hover: 장치 관리 (try 1)",
+                 "클릭: 주소록 (force)"},
+                completion_lines()});
+}
+
+std::vector<std::string> SimulatorTest::select_lines(const std::string& target_name) {
+  return {"대상 찾기: '" + target_name + "'", "✅ 대상 체크 완료"};
+}
+
+std::vector<std::string> SimulatorTest::completion_lines() {
+  return {"대기: '완료됨'...", "✅ '완료됨' 감지"};
+}
+
+std::vector<std::string> describe(const std::vector<printer_sim::Entry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.name + "|" + e.protocol + "|" + e.server + "|" + e.path);
+  return out;
+}
+
+std::vector<printer_sim::Entry> with_entry_replaced(std::vector<printer_sim::Entry> entries,
+                                                    const std::string& name,
+                                                    const printer_sim::Entry& replacement) {
+  const auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const printer_sim::Entry& e) { return e.name == name; });
+  EXPECT_NE(it, entries.end()) << "no entry named " << name;
+  if (it != entries.end()) *it = replacement;
+  return entries;
+}
+
+std::vector<printer_sim::Entry> without_entry(std::vector<printer_sim::Entry> entries,
+                                              const std::string& name) {
+  const auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const printer_sim::Entry& e) { return e.name == name; });
+  EXPECT_NE(it, entries.end()) << "no entry named " << name;
+  if (it != entries.end()) entries.erase(it);
+  return entries;
+}
+
+printer_sim::Entry entry_named(const std::vector<printer_sim::Entry>& entries,
+                               const std::string& name) {
+  for (const auto& e : entries) {
+    if (e.name == name) return e;
+  }
+  ADD_FAILURE() << "no entry named " << name;
+  return {};
+}
+
+std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+}  // namespace automation_test
