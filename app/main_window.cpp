@@ -1,0 +1,329 @@
+#include "app/main_window.hpp"
+
+#include <exception>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "app/char_width.hpp"
+#include "app/dotted_quad.hpp"
+#include "app/white_space.hpp"
+#include "automation/action_run.hpp"
+#include "browser/errors.hpp"
+
+namespace app {
+namespace {
+
+constexpr int kLogLines = 12;
+
+// A grid cell whose widget keeps `left`/`right` (and `top`/`bottom`) pixels of
+// free space around it, as the layout's own spacing is zero.
+QHBoxLayout* padded(QWidget* widget, int left, int right, int top = 0, int bottom = 0,
+                    Qt::Alignment alignment = {}) {
+  auto* cell = new QHBoxLayout;
+  cell->setContentsMargins(left, top, right, bottom);
+  cell->setSpacing(0);
+  cell->addWidget(widget, 0, alignment);
+  return cell;
+}
+
+QGridLayout* bare_grid(QWidget* owner, int padding) {
+  auto* grid = new QGridLayout(owner);
+  grid->setContentsMargins(padding, padding, padding, padding);
+  grid->setHorizontalSpacing(0);
+  grid->setVerticalSpacing(0);
+  return grid;
+}
+
+QString join(const std::vector<std::string>& items) {
+  QStringList list;
+  for (const auto& item : items) list << QString::fromStdString(item);
+  return list.join(QStringLiteral(", "));
+}
+
+// The look-ups report no errors of their own but one (a socket that cannot be
+// created); at start-up that leaves the field empty rather than no window.
+std::string local_ip_or_empty(const WindowServices& services) {
+  try {
+    return services.get_local_ip ? services.get_local_ip() : std::string();
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+App::App(WindowServices services, QWidget* parent)
+    : QWidget(parent),
+      log_text(new LogView(kLogLines, this)),
+      logger(log_text),
+      services_(std::move(services)) {
+  if (services_.boxes) {
+    boxes_ = services_.boxes.get();
+  } else {
+    own_boxes_ = std::make_unique<ModalMessageBoxes>(this);
+    boxes_ = own_boxes_.get();
+  }
+
+  setWindowTitle(QStringLiteral("Tavemir"));
+  resize(860, 640);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(build_top_bar());
+  // Both boxes keep 10 pixels of margin on every side; margins of neighbours
+  // add up, as between the two boxes.
+  auto* boxes = new QVBoxLayout;
+  boxes->setContentsMargins(10, 10, 10, 10);
+  boxes->setSpacing(20);
+  boxes->addWidget(build_settings_box());
+  boxes->addWidget(build_log_box(), 1);
+  column->addLayout(boxes, 1);
+  column->addWidget(build_bottom_bar());
+
+  refresh_ips();
+  log(QStringLiteral("내 PC IP 자동 감지: ") + server_ip_var->text());
+}
+
+App::~App() = default;
+
+QWidget* App::build_top_bar() {
+  auto* bar = new QFrame(this);
+  auto* grid = bare_grid(bar, 10);
+
+  ip_cb = new QComboBox(bar);
+  ip_cb->setEditable(false);
+  set_width_in_chars(ip_cb, 24);
+  // A kept address that is no longer offered is shown as the placeholder; it
+  // must not look like a hint.
+  QPalette palette = ip_cb->palette();
+  palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+  ip_cb->setPalette(palette);
+
+  auto* refresh = new QPushButton(QStringLiteral("IP 새로고침"), bar);
+  connect(refresh, &QPushButton::clicked, this, [this] { refresh_ips(); });
+
+  admin_id_var = new QLineEdit(QStringLiteral("admin"), bar);
+  set_width_in_chars(admin_id_var, 12);
+
+  admin_pw_var = new QLineEdit(bar);
+  admin_pw_var->setEchoMode(QLineEdit::Password);
+  // Qt's own mask character depends on the style (a bullet in most); the
+  // operator is used to "*".
+  admin_pw_var->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+  set_width_in_chars(admin_pw_var, 12);
+
+  grid->addWidget(new QLabel(QStringLiteral("프린터 IP"), bar), 0, 0, Qt::AlignLeft);
+  grid->addLayout(padded(ip_cb, 8, 8, 0, 0, Qt::AlignLeft), 0, 1);
+  grid->addLayout(padded(refresh, 6, 6), 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("관리자 ID"), bar), 0, 3, Qt::AlignLeft);
+  grid->addLayout(padded(admin_id_var, 6, 6), 0, 4);
+  grid->addWidget(new QLabel(QStringLiteral("관리자 PW"), bar), 0, 5, Qt::AlignLeft);
+  grid->addLayout(padded(admin_pw_var, 6, 6), 0, 6);
+  grid->setColumnStretch(7, 1);
+  return bar;
+}
+
+QWidget* App::build_settings_box() {
+  auto* box = new QGroupBox(QStringLiteral("설정"), this);
+  auto* grid = bare_grid(box, 10);
+
+  target_name_var = new QLineEdit(box);
+  set_width_in_chars(target_name_var, 30);
+
+  server_ip_var = new QLineEdit(box);
+  set_width_in_chars(server_ip_var, 30);
+  server_ip_var->setText(QString::fromStdString(local_ip_or_empty(services_)));
+
+  auto* reload = new QPushButton(QStringLiteral("내 IP 다시읽기"), box);
+  connect(reload, &QPushButton::clicked, this, [this] { reload_local_ip(); });
+
+  grid->addLayout(padded(new QLabel(QStringLiteral("대상 이름"), box), 0, 0, 4, 4), 0, 0,
+                  Qt::AlignLeft);
+  grid->addWidget(target_name_var, 0, 1, Qt::AlignLeft);
+  grid->addLayout(
+      padded(new QLabel(QStringLiteral("서버 IP(수정값) - 내 PC IP 기본"), box), 0, 0, 4, 4), 1,
+      0, Qt::AlignLeft);
+  grid->addWidget(server_ip_var, 1, 1, Qt::AlignLeft);
+  grid->addLayout(padded(reload, 6, 6), 1, 2);
+  grid->setColumnStretch(3, 1);
+  return box;
+}
+
+QWidget* App::build_log_box() {
+  auto* box = new QGroupBox(QStringLiteral("콘솔(진행/에러 로그)"), this);
+  auto* inside = new QHBoxLayout(box);
+  inside->setContentsMargins(10, 10, 10, 10);
+  inside->setSpacing(0);
+  // The view carries its own vertical scroll bar, always shown, full height.
+  inside->addWidget(log_text);
+  return box;
+}
+
+QWidget* App::build_bottom_bar() {
+  auto* bar = new QFrame(this);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(10, 10, 10, 10);
+  row->setSpacing(0);
+
+  headful_var = new QCheckBox(QStringLiteral("브라우저 표시(Headful)"), bar);
+  headful_var->setChecked(true);
+
+  auto* middle = new QFrame(bar);
+  auto* centred = new QHBoxLayout(middle);
+  centred->setContentsMargins(0, 0, 0, 0);
+  auto* update = new QPushButton(QStringLiteral("서버이름만 수정"), middle);
+  set_width_in_chars(update, 18);
+  centred->addWidget(update, 0, Qt::AlignCenter);
+  connect(update, &QPushButton::clicked, this, [this] { on_update(); });
+
+  auto* remove = new QPushButton(QStringLiteral("삭제"), bar);
+  set_width_in_chars(remove, 10);
+  connect(remove, &QPushButton::clicked, this, [this] { on_delete(); });
+
+  row->addWidget(headful_var);
+  row->addWidget(middle, 1);
+  row->addWidget(remove);
+  return bar;
+}
+
+QString App::printer_ip_var() const {
+  return ip_cb->currentIndex() >= 0 ? ip_cb->currentText() : ip_cb->placeholderText();
+}
+
+void App::show_printer_ip(const QString& address) {
+  const int index = ip_cb->findText(address, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  ip_cb->setPlaceholderText(index >= 0 ? QString() : address);
+  ip_cb->setCurrentIndex(index);
+}
+
+void App::refresh_ips() {
+  std::vector<std::string> ips;
+  try {
+    if (services_.get_installed_printer_ips) ips = services_.get_installed_printer_ips();
+  } catch (...) {
+    ips.clear();  // treated as no printer port found
+  }
+  if (ips.empty()) ips.emplace_back(kFallbackPrinterIp);
+
+  QString chosen = printer_ip_var();
+  ip_cb->clear();
+  for (const auto& ip : ips) ip_cb->addItem(QString::fromStdString(ip));
+  if (chosen.isEmpty()) chosen = QString::fromStdString(ips.front());
+  show_printer_ip(chosen);
+
+  log(QStringLiteral("프린터 IP 목록: ") + join(ips));
+}
+
+void App::reload_local_ip() {
+  std::string address;
+  try {
+    address = services_.get_local_ip ? services_.get_local_ip() : std::string();
+  } catch (const std::exception& e) {
+    boxes_->error(QStringLiteral("오류"), QString::fromStdString(e.what()));
+    return;
+  } catch (...) {
+    boxes_->error(QStringLiteral("오류"), QStringLiteral("알 수 없는 오류"));
+    return;
+  }
+  server_ip_var->setText(QString::fromStdString(address));
+  log(QStringLiteral("내 IP 다시 읽음: ") + server_ip_var->text());
+}
+
+std::optional<CommonInputs> App::_common() {
+  CommonInputs inputs;
+  inputs.printer_ip = trim_white_space(printer_ip_var()).toStdString();
+  inputs.admin_id = trim_white_space(admin_id_var->text()).toStdString();
+  inputs.admin_pw = admin_pw_var->text().toStdString();
+  inputs.target_name = trim_white_space(target_name_var->text()).toStdString();
+  inputs.headful = headful_var->isChecked();
+
+  const QString title = QStringLiteral("오류");
+  if (inputs.printer_ip.empty()) {
+    boxes_->error(title, QStringLiteral("프린터 IP를 선택하세요."));
+    return std::nullopt;
+  }
+  if (inputs.admin_id.empty()) {
+    boxes_->error(title, QStringLiteral("관리자 ID를 입력하세요."));
+    return std::nullopt;
+  }
+  if (inputs.target_name.empty()) {
+    boxes_->error(title, QStringLiteral("대상 이름을 입력하세요."));
+    return std::nullopt;
+  }
+  return inputs;
+}
+
+void App::on_update() {
+  const std::optional<CommonInputs> inputs = _common();
+  if (!inputs) return;
+  const QString server_ip = trim_white_space(server_ip_var->text());
+  if (!is_dotted_quad(server_ip)) {
+    boxes_->error(QStringLiteral("오류"), QStringLiteral("서버 IP 형식이 올바르지 않습니다."));
+    return;
+  }
+  log(QStringLiteral("========== 실행 시작(서버이름만 수정) =========="));
+  log(QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip));
+  log(QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name));
+  log(QStringLiteral("새 서버 IP: ") + server_ip);
+  run_and_report(*inputs, "update", server_ip.toStdString(),
+                 QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
+                 QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
+}
+
+void App::on_delete() {
+  const std::optional<CommonInputs> inputs = _common();
+  if (!inputs) return;
+  const QString question = QStringLiteral("정말 삭제할까요?\n\n이름: ") +
+                           QString::fromStdString(inputs->target_name);
+  if (!boxes_->ask_yes_no(QStringLiteral("삭제 확인"), question)) return;
+  log(QStringLiteral("========== 실행 시작(삭제) =========="));
+  log(QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip));
+  log(QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name));
+  run_and_report(*inputs, "delete", std::string(), QStringLiteral("✅ 삭제 완료(로그아웃 포함)"),
+                 QStringLiteral("삭제 완료(로그아웃 포함)"));
+}
+
+void App::run_and_report(const CommonInputs& inputs, const std::string& action,
+                         const std::string& new_server_ip, const QString& success_line,
+                         const QString& success_text) {
+  QString error_title;
+  QString error_text;
+  try {
+    automation::run_action(inputs.printer_ip, inputs.admin_id, inputs.admin_pw, action,
+                           inputs.target_name, new_server_ip, inputs.headful, logger,
+                           services_.run_options);
+  } catch (const browser::TimeoutError& e) {
+    error_title = QStringLiteral("타임아웃");
+    error_text = QString::fromStdString(e.what());
+  } catch (const std::exception& e) {
+    error_title = QStringLiteral("오류");
+    error_text = QString::fromStdString(e.what());
+  } catch (...) {
+    error_title = QStringLiteral("오류");
+    error_text = QStringLiteral("알 수 없는 오류");
+  }
+  if (error_title.isEmpty()) {
+    log(success_line);
+    boxes_->info(QStringLiteral("완료"), success_text);
+  } else {
+    log(QStringLiteral("❌ ") + error_title + QStringLiteral(": ") + error_text);
+    boxes_->error(error_title, error_text);
+  }
+}
+
+void App::log(const QString& message) { logger.log(message.toStdString()); }
+
+}  // namespace app

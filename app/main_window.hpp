@@ -1,0 +1,92 @@
+#pragma once
+// The operator's window: printer, credentials, entry name and new server
+// address, two commands, and the progress log.
+//
+// Everything runs on the GUI thread. A command blocks the event loop until its
+// run has ended; only the log's redraws happen meanwhile, so no second run can
+// start inside the first.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QString>
+#include <QWidget>
+
+#include "app/log_view.hpp"
+#include "app/progress_log.hpp"
+#include "app/window_services.hpp"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace app {
+
+// Offered as the only printer when this PC has no printer port with an IPv4
+// address.
+inline constexpr char kFallbackPrinterIp[] = "192.168.0.100";
+
+// What both commands need, read from the inputs.
+struct CommonInputs {
+  std::string printer_ip;  // trimmed
+  std::string admin_id;    // trimmed
+  std::string admin_pw;    // exactly as typed
+  std::string target_name;  // trimmed
+  bool headful = true;
+};
+
+class App : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window, fills the printer list and the local address (both
+  // look-ups block until they return) and logs both. Does not show it.
+  explicit App(WindowServices services = default_window_services(), QWidget* parent = nullptr);
+  ~App() override;
+
+  // Replaces the printer choices with this PC's printer addresses (or the
+  // fallback address); the chosen address stays, even if no longer offered.
+  void refresh_ips();
+  // Reads this PC's address again into the server address field.
+  void reload_local_ip();
+  // The inputs both commands share, or nothing after showing the first failed
+  // check in an error box.
+  std::optional<CommonInputs> _common();
+  // Run the update or the deletion; block until the run has ended. Every
+  // failure is logged and shown; none escapes.
+  void on_update();
+  void on_delete();
+
+  // The chosen printer address as shown in `ip_cb` (possibly one that is no
+  // longer among its choices).
+  QString printer_ip_var() const;
+
+  // The inputs, named as the operator's guide names them. Owned by the window.
+  QLineEdit* admin_id_var = nullptr;
+  QLineEdit* admin_pw_var = nullptr;
+  QLineEdit* target_name_var = nullptr;
+  QLineEdit* server_ip_var = nullptr;
+  QCheckBox* headful_var = nullptr;
+  QComboBox* ip_cb = nullptr;
+  LogView* log_text = nullptr;
+  UILogger logger;
+
+ private:
+  QWidget* build_top_bar();
+  QWidget* build_settings_box();
+  QWidget* build_log_box();
+  QWidget* build_bottom_bar();
+  void show_printer_ip(const QString& address);
+  // Calls run_action and reports its outcome; never throws.
+  void run_and_report(const CommonInputs& inputs, const std::string& action,
+                      const std::string& new_server_ip, const QString& success_line,
+                      const QString& success_text);
+  void log(const QString& message);
+
+  WindowServices services_;
+  std::unique_ptr<MessageBoxes> own_boxes_;
+  MessageBoxes* boxes_ = nullptr;
+};
+
+}  // namespace app

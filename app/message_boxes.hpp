@@ -1,0 +1,33 @@
+#pragma once
+// How the window speaks to the operator outside its log: error and
+// information boxes and the yes/no question. Tests and the demo answer through
+// their own implementation; the program uses ModalMessageBoxes.
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Each blocks until the operator has answered.
+  virtual void error(const QString& title, const QString& text) = 0;
+  virtual void info(const QString& title, const QString& text) = 0;
+  // True for "yes".
+  virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+};
+
+// Qt's modal message boxes over `parent` (which must outlive this object).
+class ModalMessageBoxes final : public MessageBoxes {
+ public:
+  explicit ModalMessageBoxes(QWidget* parent) : parent_(parent) {}
+  void error(const QString& title, const QString& text) override;
+  void info(const QString& title, const QString& text) override;
+  bool ask_yes_no(const QString& title, const QString& text) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace app
