@@ -16,13 +16,16 @@ function(tavemir_embed target)
   foreach(f IN LISTS E_FILES)
     list(APPEND abs_files ${E_BASE_DIR}/${f})
   endforeach()
+  # A '|'-joined list survives the trip through the build tool's shell.
+  string(REPLACE ";" "|" files_arg "${E_FILES}")
   add_custom_command(
     OUTPUT ${out_cpp} ${out_hpp}
     COMMAND ${CMAKE_COMMAND} -DOUT_CPP=${out_cpp} -DOUT_HPP=${out_hpp}
             -DNAMESPACE=${E_NAMESPACE} -DBASE_DIR=${E_BASE_DIR}
-            "-DFILES=${E_FILES}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
+            "-DFILES=${files_arg}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
     DEPENDS ${abs_files} ${PROJECT_SOURCE_DIR}/cmake/embed_run.cmake
-    COMMENT "Embedding files for ${target}")
+    COMMENT "Embedding files for ${target}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out_cpp} ${out_hpp})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -1,4 +1,5 @@
 # Script half of tavemir_embed(): writes the header and the source.
+string(REPLACE "|" ";" FILES "${FILES}")
 set(hpp "#pragma once\n#include <string_view>\n#include <utility>\n#include <span>\nnamespace ${NAMESPACE} {\n")
 set(cpp "#include <string_view>\n#include <utility>\n#include <span>\nnamespace ${NAMESPACE} {\n")
 set(table "")

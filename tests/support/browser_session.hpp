@@ -28,4 +28,10 @@ class BrowserTest : public ::testing::Test {
   std::optional<browser::Page> page_;
 };
 
+// The text of the first element the locator finds now, or "<none>".
+inline std::string text_of(const browser::Locator& locator) {
+  const auto value = locator.evaluate_all("(els) => els.length ? els[0].textContent : '<none>'");
+  return value.get<std::string>();
+}
+
 }  // namespace test_support
