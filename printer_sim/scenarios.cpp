@@ -1,0 +1,63 @@
+#include "printer_sim/scenarios.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+namespace printer_sim {
+
+namespace {
+
+using Switch = bool Scenarios::*;
+
+const std::pair<const char*, Switch> kSwitches[] = {
+    {"menu-visible", &Scenarios::menu_visible},
+    {"hover-broken", &Scenarios::hover_broken},
+    {"no-completed-text", &Scenarios::no_completed_text},
+    {"never-completes", &Scenarios::never_completes},
+    {"slow", &Scenarios::slow},
+    {"no-smb-text", &Scenarios::no_smb_text},
+    {"ftp-radio-only", &Scenarios::ftp_radio_only},
+    {"pad-server-name", &Scenarios::pad_server_name},
+    {"mangle-server-name", &Scenarios::mangle_server_name},
+    {"no-dialog", &Scenarios::no_dialog},
+    {"no-refresh-link", &Scenarios::no_refresh_link},
+    {"no-logout-link", &Scenarios::no_logout_link},
+    {"stray-dialog", &Scenarios::stray_dialog},
+    {"single-session", &Scenarios::single_session},
+};
+
+}  // namespace
+
+const std::set<std::string>& scenario_names() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> out;
+    for (const auto& [name, member] : kSwitches) out.insert(name);
+    return out;
+  }();
+  return names;
+}
+
+Scenarios Scenarios::parse(const std::set<std::string>& names) {
+  Scenarios out;
+  for (const std::string& name : names) {
+    bool found = false;
+    for (const auto& [known, member] : kSwitches) {
+      if (name == known) {
+        out.*member = true;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      std::string list;
+      for (const auto& [known, member] : kSwitches) {
+        if (!list.empty()) list += ", ";
+        list += known;
+      }
+      throw std::invalid_argument("unknown scenario '" + name + "' (known: " + list + ")");
+    }
+  }
+  return out;
+}
+
+}  // namespace printer_sim

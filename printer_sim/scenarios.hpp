@@ -1,0 +1,33 @@
+#pragma once
+// Scenario switches: variations that real devices show, or faults the
+// automation has to meet. Combinable.
+#include <set>
+#include <string>
+
+namespace printer_sim {
+
+struct Scenarios {
+  bool menu_visible = false;        // "주소록" shows without hovering
+  bool hover_broken = false;        // an overlay swallows the pointer over the menu
+  bool no_completed_text = false;   // the list loads, the status never reads "완료됨"
+  bool never_completes = false;     // the list never loads
+  bool slow = false;                // every page response is delayed
+  bool no_smb_text = false;         // the SMB choice is labelled without "SMB"
+  bool ftp_radio_only = false;      // no element reads exactly "FTP"
+  bool pad_server_name = false;     // the page pads the server name on change
+  bool mangle_server_name = false;  // the page alters the server name on change
+  bool no_dialog = false;           // change and deletion requests are dropped
+  bool no_refresh_link = false;
+  bool no_logout_link = false;
+  bool stray_dialog = false;        // an alert() when the list or the edit screen opens
+  bool single_session = false;      // a second login is refused while one is active
+
+  // Throws std::invalid_argument naming the first unknown name and listing the
+  // known ones.
+  static Scenarios parse(const std::set<std::string>& names);
+};
+
+// Every name parse() accepts.
+const std::set<std::string>& scenario_names();
+
+}  // namespace printer_sim

@@ -1,0 +1,138 @@
+#include "printer_sim/simulator.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include <httplib.h>
+
+#include "printer_sim/html_template.hpp"
+#include "printer_sim/http_support.hpp"
+#include "printer_sim/routes.hpp"
+#include "printer_sim/site.hpp"
+
+namespace printer_sim {
+
+namespace {
+
+// Browsers keep several connections open per host and each holds a worker
+// while it lives; the library's default pool would let a page stall a test's
+// own requests.
+constexpr std::size_t kWorkerThreads = 24;
+
+bool is_loopback(const std::string& host) {
+  return host == "localhost" || host.rfind("127.", 0) == 0;
+}
+
+}  // namespace
+
+struct Simulator::Impl {
+  explicit Impl(Options options) : site(std::move(options)) {}
+
+  Site site;
+  httplib::Server server;
+  std::thread thread;
+  std::string host;
+  int port = 0;
+};
+
+Simulator::Simulator(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Simulator::~Simulator() { stop(); }
+
+void Simulator::start() {
+  Impl& impl = *impl_;
+  if (impl.thread.joinable()) throw std::logic_error("simulator already started");
+  const Options& options = impl.site.options;
+  if (!is_loopback(options.host)) {
+    throw std::runtime_error("printer simulator serves loopback only, not '" + options.host + "'");
+  }
+  impl.host = options.host == "localhost" ? "127.0.0.1" : options.host;
+
+  httplib::Server& server = impl.server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  if (impl.site.scenarios.slow) {
+    const auto delay = std::chrono::milliseconds(options.delay_ms);
+    server.set_pre_routing_handler([delay](const httplib::Request& request, httplib::Response&) {
+      if (request.path.rfind("/__sim/", 0) != 0) std::this_thread::sleep_for(delay);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
+  server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        send_error_page(response, 500, "장치 내부 오류가 발생했습니다.");
+      });
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (response.status == 404 && response.body.empty()) {
+      send_error_page(response, 404, "요청한 페이지를 찾을 수 없습니다.");
+    }
+  });
+  add_web_routes(server, impl.site);
+  add_address_routes(server, impl.site);
+  add_asset_routes(server);
+  add_control_routes(server, impl.site);
+
+  if (options.port == 0) {
+    impl.port = server.bind_to_any_port(impl.host);
+  } else {
+    impl.port = server.bind_to_port(impl.host, options.port) ? options.port : -1;
+  }
+  if (impl.port <= 0) {
+    throw std::runtime_error("cannot bind " + impl.host + ":" + std::to_string(options.port));
+  }
+  auto listen_ended = std::make_shared<std::atomic<bool>>(false);
+  impl.thread = std::thread([&server, listen_ended] {
+    server.listen_after_bind();
+    *listen_ended = true;
+  });
+  // stop() is a no-op until the server runs; wait so that it can never be lost.
+  while (!server.is_running() && !*listen_ended) std::this_thread::yield();
+}
+
+void Simulator::stop() noexcept {
+  Impl& impl = *impl_;
+  if (!impl.thread.joinable()) return;
+  impl.server.stop();
+  impl.thread.join();
+}
+
+int Simulator::port() const { return impl_->port; }
+
+std::string Simulator::address() const { return impl_->host + ":" + std::to_string(impl_->port); }
+
+std::string Simulator::base_url() const { return "http://" + address(); }
+
+std::vector<Entry> Simulator::entries() const {
+  std::lock_guard lock(impl_->site.mutex);
+  return impl_->site.book.entries();
+}
+
+bool Simulator::admin_logged_in() const {
+  std::lock_guard lock(impl_->site.mutex);
+  return impl_->site.session.active(AdminSession::Clock::now());
+}
+
+int Simulator::logins() const {
+  std::lock_guard lock(impl_->site.mutex);
+  return impl_->site.session.logins();
+}
+
+int Simulator::logouts() const {
+  std::lock_guard lock(impl_->site.mutex);
+  return impl_->site.session.logouts();
+}
+
+nlohmann::json Simulator::state() const { return impl_->site.state_json(); }
+
+void Simulator::reset() { impl_->site.reset(); }
+
+void Simulator::add_entry(const Entry& entry) {
+  std::lock_guard lock(impl_->site.mutex);
+  impl_->site.book.add(entry);
+}
+
+const std::set<std::string>& Simulator::known_scenarios() { return scenario_names(); }
+
+}  // namespace printer_sim

@@ -1,0 +1,37 @@
+#pragma once
+// Everything the pages of one simulator share: its options, its scenarios and
+// its state (address book and admin session) under one mutex. Page handlers
+// run on the server's threads and lock `mutex` for every access to `book` and
+// `session`.
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "printer_sim/address_book.hpp"
+#include "printer_sim/admin_session.hpp"
+#include "printer_sim/scenarios.hpp"
+#include "printer_sim/simulator.hpp"
+
+namespace printer_sim {
+
+inline constexpr char kModelName[] = "RICOH IM C3000";
+
+struct Site {
+  // Throws std::invalid_argument for an unknown scenario name.
+  explicit Site(Options opts);
+
+  const Options options;
+  const Scenarios scenarios;
+
+  mutable std::mutex mutex;
+  AddressBook book;
+  AdminSession session;
+
+  // Locks. {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
+  nlohmann::json state_json() const;
+  // Locks. Back to the seed: entries, no session, no logins or logouts.
+  void reset();
+};
+
+}  // namespace printer_sim
