@@ -1,0 +1,200 @@
+#include "automation/action_run.hpp"
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+#include "automation/delete_flow.hpp"
+#include "automation/element_steps.hpp"
+#include "automation/printer_pages.hpp"
+#include "automation/update_flow.hpp"
+#include "browser/automation.hpp"
+#include "browser/browser.hpp"
+
+namespace automation {
+
+using browser::Role;
+using browser::WaitState;
+
+std::vector<BrowserLocation> standard_browser_locations() {
+#ifdef _WIN32
+  return {
+      {"edge", R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
+      {"edge", R"(C:\Program Files\Microsoft\Edge\Application\msedge.exe)"},
+      {"chrome", R"(C:\Program Files\Google\Chrome\Application\chrome.exe)"},
+      {"chrome", R"(C:\Program Files (x86)\Google\Chrome\Application\chrome.exe)"},
+  };
+#elif defined(__APPLE__)
+  return {
+      {"edge", "/Applications/Microsoft Edge.app/Contents/MacOS/Microsoft Edge"},
+      {"chrome", "/Applications/Google Chrome.app/Contents/MacOS/Google Chrome"},
+      {"chromium", "/Applications/Chromium.app/Contents/MacOS/Chromium"},
+  };
+#else
+  // Systems with only Chromium (Debian's /usr/bin/chromium) are served too.
+  return {
+      {"edge", "/opt/microsoft/msedge/msedge"},
+      {"edge", "/usr/bin/microsoft-edge-stable"},
+      {"edge", "/usr/bin/microsoft-edge"},
+      {"chrome", "/opt/google/chrome/chrome"},
+      {"chrome", "/usr/bin/google-chrome-stable"},
+      {"chrome", "/usr/bin/google-chrome"},
+      {"chromium", "/usr/bin/chromium"},
+      {"chromium", "/usr/bin/chromium-browser"},
+      {"chromium", "/snap/bin/chromium"},
+  };
+#endif
+}
+
+std::optional<BrowserLocation> find_system_browser(
+    const std::vector<BrowserLocation>& candidates) {
+  for (const BrowserLocation& candidate : candidates) {
+    std::error_code error;
+    if (std::filesystem::exists(candidate.path, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+using Flow = void (*)(browser::Page& page, const browser::FrameHandle& work, Log& log,
+                      const std::string& target_name, const std::string& new_server_ip);
+
+struct ActionRow {
+  const char* action;
+  Flow flow;
+};
+
+const std::array<ActionRow, 2> kActionTable{{
+    {"update",
+     [](browser::Page& page, const browser::FrameHandle& work, Log& log,
+        const std::string& target_name, const std::string& new_server_ip) {
+       flow_update_server_only(page, work, log, target_name, new_server_ip);
+     }},
+    {"delete",
+     [](browser::Page& page, const browser::FrameHandle& work, Log& log,
+        const std::string& target_name, const std::string&) {
+       flow_delete(page, work, log, target_name);
+     }},
+}};
+
+void enter_phase(const RunOptions& options, const char* phase) {
+  if (options.on_phase) options.on_phase(phase);
+}
+
+}  // namespace
+
+void run_action(const std::string& printer_ip, const std::string& admin_id,
+                const std::string& admin_pw, const std::string& action,
+                const std::string& target_name, const std::string& new_server_ip, bool headful,
+                Log& log, const RunOptions& options) {
+  const std::optional<BrowserLocation> location =
+      find_system_browser(options.browser_candidates ? *options.browser_candidates
+                                                     : standard_browser_locations());
+  if (!location) {
+    throw std::runtime_error(
+        "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\nEdge/Chrome 설치 후 다시 실행하세요.");
+  }
+  log.log("시스템 브라우저 사용: " + location->kind + " (" + location->path.string() + ")");
+
+  // Its destructor ends the browser and everything it started on every way
+  // out, exceptions included.
+  browser::Automation automation;
+  try {
+    enter_phase(options, "launch");
+    browser::Browser browser = automation.launch(
+        location->path, {.headless = !headful, .extra_args = options.extra_browser_args});
+    if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
+    browser::Context context = browser.new_context();
+    browser::Page page = context.new_page();
+
+    enter_phase(options, "login");
+    auto [header, work, logged_in_page] = ricoh_login(page, log, printer_ip, admin_id, admin_pw);
+
+    enter_phase(options, "flow");
+    const ActionRow* row = nullptr;
+    for (const ActionRow& candidate : kActionTable) {
+      if (action == candidate.action) row = &candidate;
+    }
+    // Checked only now, after login, as the printer sees it: an unknown
+    // action leaves the session open like any other failure inside the run.
+    if (row == nullptr) throw std::runtime_error("알 수 없는 동작(action)");
+    row->flow(logged_in_page, work, log, target_name, new_server_ip);
+
+    enter_phase(options, "logout");
+    ricoh_logout(header, log);
+
+    enter_phase(options, "close");
+    context.close();
+    browser.close();
+  } catch (...) {
+    automation.stop();
+    enter_phase(options, "done");
+    throw;
+  }
+  automation.stop();
+  enter_phase(options, "done");
+}
+
+std::tuple<browser::FrameHandle, browser::FrameHandle, browser::Page> ricoh_login(
+    browser::Page& page, Log& log, const std::string& printer_ip, const std::string& admin_id,
+    const std::string& admin_pw) {
+  const std::string address = pages::entry_url(printer_ip);
+  log.log("접속: " + address);
+  page.navigate(address);
+
+  const browser::FrameHandle header = page.frame(page.get_by_title(pages::kHeaderFrameTitle));
+  safe_click(header.get_by_role(Role::Link, pages::kLoginLink), log, "로그인", true, 15000ms);
+
+  page.locator(pages::kUserIdInputCss).fill(admin_id);
+  page.locator(pages::kPasswordInputCss).fill(admin_pw);
+  safe_click(page.get_by_role(Role::Button, pages::kLoginButton), log, "로그인 버튼", true,
+             15000ms);
+
+  // A handle on a frame that the login response has yet to create.
+  const browser::FrameHandle work = page.frame(page.locator(pages::kWorkFrameCss));
+  goto_addressbook(work, log);
+  wait_completed(work, log);
+  return {header, work, page};
+}
+
+void goto_addressbook(const browser::FrameHandle& work, Log& log) {
+  const browser::Locator device = work.get_by_role(Role::Link, pages::kDeviceManagementLink);
+  const browser::Locator address_book = work.get_by_role(Role::Link, pages::kAddressBookLink);
+  device.wait_for(WaitState::Visible, 20000ms);
+
+  // On some models the menu entry shows only while its parent is hovered.
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    const std::string n = std::to_string(attempt);
+    bool hovered = false;
+    try {
+      device.hover(5000ms);
+      hovered = true;
+    } catch (const std::exception&) {
+    }
+    if (hovered) {
+      log.log("hover: 장치 관리 (try " + n + ")");
+    } else {
+      safe_click(device, log, "장치 관리 클릭(hover 대체) try " + n, true, 8000ms);
+    }
+    try {
+      address_book.wait_for(WaitState::Visible, 3000ms);
+      safe_click(address_book, log, "주소록", true, 15000ms);
+      return;
+    } catch (const std::exception&) {
+    }
+  }
+  safe_click(work.get_by_text(pages::kAddressBookText), log, "주소록(fallback text)", true,
+             15000ms);
+}
+
+void ricoh_logout(const browser::FrameHandle& header, Log& log) noexcept {
+  try {
+    safe_click(header.get_by_role(Role::Link, pages::kLogoutLink), log, "로그아웃", true, 15000ms);
+  } catch (...) {
+    log.log("주의: 로그아웃 클릭 실패(이미 로그아웃일 수 있음)");
+  }
+}
+
+}  // namespace automation
