@@ -37,8 +37,8 @@ bool process_exists(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-std::vector<long> children_named(const std::string& prefix) {
-  std::vector<long> found;
+std::vector<std::string> children_named(const std::string& prefix, bool zombies) {
+  std::vector<std::string> found;
   const long self = static_cast<long>(::getpid());
   for (long pid : all_pids()) {
     // /proc/PID/stat: "pid (comm) state ppid ..."; comm may hold spaces.
@@ -51,7 +51,8 @@ std::vector<long> children_named(const std::string& prefix) {
     std::string state;
     long parent = 0;
     rest >> state >> parent;
-    if (parent == self && comm.rfind(prefix, 0) == 0) found.push_back(pid);
+    if (parent != self || comm.rfind(prefix, 0) != 0 || (state == "Z") != zombies) continue;
+    found.push_back(std::to_string(pid) + " (" + comm + ") " + state);
   }
   return found;
 }

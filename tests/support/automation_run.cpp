@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_recording_log.hpp"
@@ -48,6 +50,7 @@ bool RunOutcome::browser_error() const {
 
 RunOutcome run(const RunRequest& request) {
   RunOutcome outcome;
+  outcome.trace.zombies_before = children_named("chrom", true);
   RecordingLog log;
   automation::RunOptions options;
   options.browser_candidates = request.candidates;
@@ -72,7 +75,16 @@ void expect_nothing_left(const RunTrace& trace) {
   EXPECT_GT(trace.pid, 0) << "no browser was launched";
   EXPECT_FALSE(trace.profile_dir.empty());
   EXPECT_FALSE(process_exists(trace.pid)) << "browser process " << trace.pid << " remains";
-  EXPECT_TRUE(children_named("chrom").empty()) << "a browser process remains";
+  EXPECT_EQ(children_named("chrom"), std::vector<std::string>{}) << "browser processes remain";
+  std::vector<std::string> new_zombies;
+  for (const auto& zombie : children_named("chrom", true)) {
+    if (std::find(trace.zombies_before.begin(), trace.zombies_before.end(), zombie) ==
+        trace.zombies_before.end()) {
+      new_zombies.push_back(zombie);
+    }
+  }
+  EXPECT_EQ(new_zombies, std::vector<std::string>{})
+      << "browser processes were left to this process and not reaped";
   if (!trace.profile_dir.empty()) {
     EXPECT_FALSE(std::filesystem::exists(trace.profile_dir))
         << "profile directory remains: " << trace.profile_dir;

@@ -16,6 +16,8 @@ struct RunTrace {
   long pid = 0;  // 0: no browser was launched
   std::filesystem::path profile_dir;
   std::string command_line;  // read while the browser ran
+  // Dead, unreaped browser children of this process from earlier runs.
+  std::vector<std::string> zombies_before;
   std::vector<std::string> phases;
 };
 

@@ -33,10 +33,12 @@ RunOutcome SimulatorTest::run_action(const std::string& action, const std::strin
 }
 
 std::vector<std::string> SimulatorTest::start_lines() const {
-  return lines({{"시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
-                 "접속: " + automation::pages::entry_url(sim_->address()),
-                 "클릭: 로그인 (force)", "클릭: 로그인 버튼 (force)", "hover: 장치 관리 (try 1)",
-                 "클릭: 주소록 (force)"},
+  return lines({{"시스템 브라우저 사용: chromium (" + chromium_path().string() + ")"}, login_lines()});
+}
+
+std::vector<std::string> SimulatorTest::login_lines() const {
+  return lines({{"접속: " + automation::pages::entry_url(sim_->address()), "클릭: 로그인 (force)",
+                 "클릭: 로그인 버튼 (force)", "hover: 장치 관리 (try 1)", "클릭: 주소록 (force)"},
                 completion_lines()});
 }
 
@@ -47,6 +49,23 @@ std::vector<std::string> SimulatorTest::select_lines(const std::string& target_n
 std::vector<std::string> SimulatorTest::completion_lines() {
   return {"대기: '완료됨'...", "✅ '완료됨' 감지"};
 }
+
+std::vector<std::string> SimulatorTest::update_lines(const std::string& target_name) {
+  return lines({select_lines(target_name),
+                {"클릭: 변경 (force)", "체크: 폴더 수신처", "클릭: 다음으로 이동(수신처) (force)",
+                 "클릭: SMB(프로토콜 화면) (force)", "클릭: FTP(프로토콜 확정) (force)",
+                 "✅ 서버 이름(필수) 입력 OK", "클릭: 다음으로 이동 (force)",
+                 "클릭: 확인(페이지 버튼) (force)", "클릭: 새로 고침 (force)"},
+                completion_lines()});
+}
+
+std::vector<std::string> SimulatorTest::delete_lines(const std::string& target_name) {
+  return lines({select_lines(target_name),
+                {"클릭: 삭제 (force)", "클릭: 확인(페이지 링크) (force)", "클릭: 새로 고침 (force)"},
+                completion_lines()});
+}
+
+std::vector<std::string> SimulatorTest::logout_lines() { return {"클릭: 로그아웃 (force)"}; }
 
 std::vector<std::string> describe(const std::vector<printer_sim::Entry>& entries) {
   std::vector<std::string> out;

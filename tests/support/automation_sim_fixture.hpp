@@ -30,8 +30,14 @@ class SimulatorTest : public ::testing::Test {
   // From the browser line to the loaded address book, for a menu that opens
   // on hover.
   std::vector<std::string> start_lines() const;
+  // The same without the browser line: what ricoh_login logs.
+  std::vector<std::string> login_lines() const;
   static std::vector<std::string> select_lines(const std::string& target_name);
   static std::vector<std::string> completion_lines();
+  // A whole flow that succeeds on a page offering every element.
+  static std::vector<std::string> update_lines(const std::string& target_name);
+  static std::vector<std::string> delete_lines(const std::string& target_name);
+  static std::vector<std::string> logout_lines();
 
  private:
   std::unique_ptr<printer_sim::Simulator> sim_;

@@ -1,0 +1,115 @@
+// The action "delete" run whole against the printer simulator: the log line
+// by line, and the book afterwards (exactly the named entry gone, or nothing
+// changed when the run failed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/automation_sim_fixture.hpp"
+
+namespace {
+
+using automation_test::describe;
+using automation_test::expect_nothing_left;
+using automation_test::lines;
+using automation_test::RunOutcome;
+using automation_test::without_entry;
+
+struct SuccessCase {
+  const char* label;
+  std::set<std::string> scenarios;
+  std::string target;   // the name the operator gives
+  std::string deleted;  // the entry that goes
+  bool refresh_link = true;
+};
+
+void PrintTo(const SuccessCase& c, std::ostream* os) { *os << c.label; }
+
+class DeleteTest : public automation_test::SimulatorTest,
+                   public ::testing::WithParamInterface<SuccessCase> {};
+
+TEST_P(DeleteTest, RemovesOnlyTheNamedEntry) {
+  const SuccessCase& c = GetParam();
+  start_simulator(c.scenarios);
+  const auto before = sim().entries();
+
+  const RunOutcome outcome = run_action("delete", c.target);
+
+  ASSERT_TRUE(outcome.ok()) << outcome.message();
+  std::vector<std::string> flow = delete_lines(c.target);
+  if (!c.refresh_link) {
+    flow.erase(std::find(flow.begin(), flow.end(), "클릭: 새로 고침 (force)"));
+  }
+  EXPECT_EQ(outcome.log, lines({start_lines(), flow, logout_lines()}));
+  EXPECT_EQ(describe(sim().entries()), describe(without_entry(before, c.deleted)));
+  EXPECT_FALSE(sim().admin_logged_in());
+  EXPECT_EQ(sim().logins(), 1);
+  EXPECT_EQ(sim().logouts(), 1);
+  expect_nothing_left(outcome.trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variations, DeleteTest,
+    ::testing::Values(
+        // "myscan" and "scan2" come first in the book.
+        SuccessCase{"entry_among_longer_names", {}, "scan", "scan"},
+        SuccessCase{"korean_name_after_a_longer_one", {}, "김민", "김민"},
+        // Only one entry contains it: the partial match stands.
+        SuccessCase{"single_partial_match", {}, "Archive", "Scan Archive"},
+        SuccessCase{"no_refresh_link", {"no-refresh-link"}, "scan", "scan", false},
+        SuccessCase{"stray_dialogs", {"stray-dialog"}, "scan", "scan"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct FailureCase {
+  const char* label;
+  std::set<std::string> scenarios;
+  std::string target;
+  bool timed_out;
+  std::string message;    // part of the error's text
+  std::string last_line;  // the last line of the flow that is logged
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+
+class DeleteFailureTest : public automation_test::SimulatorTest,
+                          public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DeleteFailureTest, DeletesNothingAndDoesNotLogOut) {
+  const FailureCase& c = GetParam();
+  start_simulator(c.scenarios);
+  const auto before = sim().entries();
+
+  const RunOutcome outcome = run_action("delete", c.target);
+
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.timed_out(), c.timed_out) << outcome.message();
+  if (!c.timed_out) {
+    EXPECT_FALSE(outcome.browser_error()) << outcome.message();
+  }
+  EXPECT_NE(outcome.message().find(c.message), std::string::npos) << outcome.message();
+  std::vector<std::string> flow = delete_lines(c.target);
+  const auto last = std::find(flow.begin(), flow.end(), c.last_line);
+  ASSERT_NE(last, flow.end()) << c.last_line;
+  flow.erase(last + 1, flow.end());
+  EXPECT_EQ(outcome.log, lines({start_lines(), flow}));
+  EXPECT_EQ(describe(sim().entries()), describe(before));
+  EXPECT_TRUE(sim().admin_logged_in());
+  EXPECT_EQ(sim().logouts(), 0);
+  expect_nothing_left(outcome.trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variations, DeleteFailureTest,
+    ::testing::Values(
+        FailureCase{"no_dialog_and_no_confirmation", {"no-dialog"}, "scan", true, "",
+                    "클릭: 삭제 (force)"},
+        // Pays the row wait's default time-out.
+        FailureCase{"name_not_in_the_book", {}, "없는 이름", true, "", "대상 찾기: '없는 이름'"},
+        FailureCase{"ambiguous_name", {}, "김", false, "'김민수', '김민'", "대상 찾기: '김'"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

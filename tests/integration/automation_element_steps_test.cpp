@@ -1,0 +1,358 @@
+// The element steps on small pages of their own, in real headless Chromium,
+// with short time-outs passed in.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "automation/element_steps.hpp"
+#include "browser/errors.hpp"
+#include "tests/support/automation_browser_session.hpp"
+#include "tests/support/automation_recording_log.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using automation_test::BrowserSession;
+using automation_test::checked_states;
+using automation_test::html_escape;
+using automation_test::RecordingLog;
+using automation_test::text_of;
+
+enum class Failure { None, Timeout, Message };
+
+// Runs `step` and reports how it failed; a Message failure must not be a
+// browser error.
+template <typename Step>
+Failure outcome_of(Step&& step, std::string* message = nullptr) {
+  try {
+    step();
+    return Failure::None;
+  } catch (const browser::TimeoutError& e) {
+    if (message) *message = e.what();
+    return Failure::Timeout;
+  } catch (const browser::Error& e) {
+    ADD_FAILURE() << "unexpected browser error: " << e.what();
+    return Failure::Message;
+  } catch (const std::runtime_error& e) {
+    if (message) *message = e.what();
+    return Failure::Message;
+  }
+}
+
+const char* name_of(Failure failure) {
+  switch (failure) {
+    case Failure::None: return "success";
+    case Failure::Timeout: return "time-out";
+    case Failure::Message: return "error";
+  }
+  return "?";
+}
+
+class ElementStepsTest : public ::testing::Test {
+ protected:
+  BrowserSession session_;
+};
+
+// ---------------------------------------------------------------- safe_click
+
+constexpr char kClickPage[] = R"HTML(<!DOCTYPE html>
+<meta charset="utf-8">
+<style>
+  #cover { position: absolute; left: 0; top: 0; width: 100%; height: 120px; }
+  #covered { display: block; margin-top: 40px; }
+  #hidden { display: none; }
+</style>
+<a id="covered" href="javascript:void(0)" onclick="mark('covered')">가려진 링크</a>
+<div id="cover" onclick="mark('cover')"></div>
+<p style="margin-top: 140px">
+  <a id="plain" href="javascript:void(0)" onclick="mark('plain')">이동</a>
+  <a id="hidden" href="javascript:void(0)" onclick="mark('hidden')">숨김</a>
+  <a id="busy" href="javascript:void(0)" onmousedown="block()" onclick="mark('busy')">바쁨</a>
+  <span id="later"></span>
+</p>
+<p id="out"></p>
+<script>
+  function mark(what) { document.getElementById('out').textContent += what + ';'; }
+  // The first press keeps the page busy for longer than the first click may
+  // take, so that click fails and the second one goes through.
+  let blocked = false;
+  function block() {
+    if (blocked) return;
+    blocked = true;
+    const until = Date.now() + 3000;
+    while (Date.now() < until) {}
+  }
+  setTimeout(() => {
+    document.getElementById('later').innerHTML =
+        '<a id="late" href="javascript:void(0)" onclick="mark(\'late\')">나중</a>';
+  }, 300);
+</script>
+)HTML";
+
+struct ClickCase {
+  const char* what;
+  const char* css;
+  bool force;
+  browser::Ms timeout;
+  std::vector<std::string> log;
+  Failure failure;
+  std::string clicks;  // what the page saw
+};
+
+TEST_F(ElementStepsTest, SafeClick) {
+  const ClickCase cases[] = {
+      {"plain click", "#plain", false, 5000ms, {"클릭: 라벨"}, Failure::None, "plain;"},
+      {"forced click", "#plain", true, 5000ms, {"클릭: 라벨 (force)"}, Failure::None, "plain;"},
+      {"element shown later", "#late", true, 5000ms, {"클릭: 라벨 (force)"}, Failure::None,
+       "late;"},
+      // The overlay takes the events: the ordinary click gives up, the forced
+      // retry clicks at the link's place, which is the overlay.
+      {"covered element", "#covered", false, 1000ms, {"클릭: 라벨 (force-retry)"}, Failure::None,
+       "cover;"},
+      {"element never appears", "#missing", true, 500ms, {}, Failure::Timeout, ""},
+      {"element never visible", "#hidden", false, 500ms, {}, Failure::Timeout, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_.open_work_html(kClickPage);
+    const auto work = session_.work();
+    RecordingLog log;
+    const Failure failure =
+        outcome_of([&] { automation::safe_click(work.locator(c.css), log, "라벨", c.force, c.timeout); });
+    EXPECT_EQ(name_of(failure), name_of(c.failure));
+    EXPECT_EQ(log.lines(), c.log);
+    if (!c.clicks.empty()) {
+      // Clicks land asynchronously in the page; wait for the mark, then
+      // check nothing else was clicked.
+      work.locator("#out").filter_has_text(c.clicks).wait_for(browser::WaitState::Attached, 10000ms);
+    }
+    EXPECT_EQ(text_of(work.locator("#out")), c.clicks);
+  }
+}
+
+// With force already on, a click that fails is retried with force once more.
+// The page blocks inside the first press for longer than the click may take.
+TEST_F(ElementStepsTest, SafeClickRetriesAFailedForcedClick) {
+  session_.open_work_html(kClickPage);
+  const auto work = session_.work();
+  RecordingLog log;
+  const Failure failure =
+      outcome_of([&] { automation::safe_click(work.locator("#busy"), log, "라벨", true, 2000ms); });
+  EXPECT_EQ(name_of(failure), name_of(Failure::None));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"클릭: 라벨 (force-retry)"});
+  work.locator("#out").filter_has_text("busy;").wait_for(browser::WaitState::Attached, 10000ms);
+}
+
+// ----------------------------------------------------------- fill_and_verify
+
+std::string input_page(const std::string& handlers) {
+  return R"(<!DOCTYPE html><meta charset="utf-8"><form>
+    <input type="hidden" name="hiddenTemplate" value="x">
+    <input id="f" name="folderServerNameIn" value="192.168.0.1" )" +
+         handlers + R"(>
+    <input id="next" name="other"></form>)";
+}
+
+struct FillCase {
+  const char* what;
+  std::string handlers;
+  std::string value;
+  const char* css;
+  Failure failure;
+  std::string message;
+};
+
+TEST_F(ElementStepsTest, FillAndVerify) {
+  const std::string ok = "✅ 서버 이름(필수) 입력 OK";
+  const FillCase cases[] = {
+      {"value taken", "", "10.0.0.1", "#f", Failure::None, ""},
+      {"page pads with spaces", R"(onchange="this.value = '  ' + this.value + '  '")",
+       "10.0.0.1", "#f", Failure::None, ""},
+      {"page pads with ideographic space",
+       R"(onchange="this.value = '\u3000' + this.value + '\n'")", "10.0.0.1", "#f",
+       Failure::None, ""},
+      {"page changes the value", R"(onchange="this.value = this.value + '0'")", "10.0.0.1",
+       "#f", Failure::Message,
+       "서버 이름(필수) 입력 실패. 현재값='10.0.0.10' 기대='10.0.0.1'"},
+      {"expected value is compared trimmed", "", " 10.0.0.1 ", "#f", Failure::None, ""},
+      // The input is gone when the value is read: it counts as empty.
+      {"value cannot be read back",
+       R"JS(onblur="const s = document.createElement('span'); s.id = 'f'; this.replaceWith(s)")JS",
+       "10.0.0.1", "#f", Failure::Message,
+       "서버 이름(필수) 입력 실패. 현재값='' 기대='10.0.0.1'"},
+      {"value cannot be read back but none was expected",
+       R"JS(onblur="const s = document.createElement('span'); s.id = 'f'; this.replaceWith(s)")JS",
+       "", "#f", Failure::None, ""},
+      {"input never visible", "", "10.0.0.1", "input[name='hiddenTemplate']", Failure::Timeout,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_.open_work_html(input_page(c.handlers));
+    const auto work = session_.work();
+    RecordingLog log;
+    std::string message;
+    const Failure failure = outcome_of(
+        [&] {
+          automation::fill_and_verify(work.locator(c.css).first(), c.value, log, "서버 이름(필수)",
+                                      1000ms);
+        },
+        &message);
+    EXPECT_EQ(name_of(failure), name_of(c.failure));
+    if (c.failure == Failure::Message) {
+      EXPECT_EQ(message, c.message);
+    }
+    EXPECT_EQ(log.lines(), c.failure == Failure::None ? std::vector<std::string>{ok}
+                                                      : std::vector<std::string>{});
+  }
+}
+
+// ------------------------------------------------------------ wait_completed
+
+struct CompletionCase {
+  const char* what;
+  std::string body;
+  std::vector<std::string> log;
+  Failure failure;
+};
+
+TEST_F(ElementStepsTest, WaitCompleted) {
+  const std::string table =
+      "<table><tbody id='ReportListArea_TableBody'><tr><td><input type='checkbox'></td>"
+      "<td>scan</td></tr></tbody></table>";
+  const std::string waiting = "대기: '완료됨'...";
+  const CompletionCase cases[] = {
+      {"status text shows after a while",
+       "<span id='s'>읽는 중</span>" + table +
+           "<script>setTimeout(() => { document.getElementById('s').textContent = '완료됨'; }, "
+           "300);</script>",
+       {waiting, "✅ '완료됨' 감지"}, Failure::None},
+      {"status text inside a longer text", "<div>목록: 완료됨 (1건)</div>" + table,
+       {waiting, "✅ '완료됨' 감지"}, Failure::None},
+      {"list body alone", table, {waiting, "✅ 주소록 목록 테이블 감지(완료됨 fallback)"},
+       Failure::None},
+      {"hidden status text and the list body", "<span style='display:none'>완료됨</span>" + table,
+       {waiting, "✅ 주소록 목록 테이블 감지(완료됨 fallback)"}, Failure::None},
+      {"neither", "<p>읽는 중</p>", {waiting}, Failure::Message},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_.open_work_html("<!DOCTYPE html><meta charset='utf-8'>" + c.body);
+    RecordingLog log;
+    std::string message;
+    const Failure failure =
+        outcome_of([&] { automation::wait_completed(session_.work(), log, 1000ms); }, &message);
+    EXPECT_EQ(name_of(failure), name_of(c.failure));
+    if (c.failure == Failure::Message) {
+      EXPECT_EQ(message, "주소록에서 '완료됨'을 확인하지 못했습니다.");
+    }
+    EXPECT_EQ(log.lines(), c.log);
+  }
+}
+
+// -------------------------------------------------------- select_row_by_name
+
+std::string entry_row(const std::string& name, const std::string& tick = "checkbox") {
+  return "<tr><td>" + (tick.empty() ? "" : "<input type='" + tick + "' name='entryIndex'>") +
+         "</td><td>" + html_escape(name) + "</td><td>SMB</td><td>\\\\server\\share</td></tr>";
+}
+
+std::string rows_of(const std::vector<std::string>& names) {
+  std::string rows;
+  for (const auto& name : names) rows += entry_row(name);
+  return rows;
+}
+
+std::string list_page(const std::string& rows) {
+  return "<!DOCTYPE html><meta charset='utf-8'><table id='layout'><tr><td>"
+         "<table><tbody id='ReportListArea_TableBody'>" +
+         rows + "</tbody></table></td></tr></table>";
+}
+
+// No list body: the rows sit in a table inside a layout row that has a
+// check box of its own.
+std::string layout_page(const std::string& rows) {
+  return "<!DOCTYPE html><meta charset='utf-8'><table id='layout'><tr>"
+         "<td><input type='checkbox' id='all'> 전체</td><td><table>" +
+         rows + "</table></td></tr></table>";
+}
+
+// The list body is filled by script after a while, as the printer does.
+std::string late_list_page(const std::string& rows) {
+  return "<!DOCTYPE html><meta charset='utf-8'><table><tbody id='ReportListArea_TableBody'>"
+         "</tbody></table><script>setTimeout(() => { "
+         "document.getElementById('ReportListArea_TableBody').innerHTML = " +
+         nlohmann::json(rows).dump() + "; }, 300);</script>";
+}
+
+struct RowCase {
+  const char* what;
+  std::string page;
+  std::string name;
+  Failure failure;
+  std::vector<bool> checked;  // every input of the page, in document order
+  std::vector<std::string> in_message;
+};
+
+TEST_F(ElementStepsTest, SelectRowByName) {
+  const std::string special = "a'b\"c*[x](y)^$\\ <b>";
+  const RowCase cases[] = {
+      {"exact name after names that contain it",
+       list_page(rows_of({"myscan", "scan2", "scan"})), "scan", Failure::None,
+       {false, false, true}, {}},
+      {"layout row around the rows is no candidate",
+       layout_page(rows_of({"scan2", "scan", "홍길동"})), "scan", Failure::None,
+       {false, false, true, false}, {}},
+      {"single partial match", list_page(rows_of({"홍길동", "myscan", "김철수"})), "scan",
+       Failure::None, {false, true, false}, {}},
+      {"exact match is case-sensitive", list_page(rows_of({"Scan", "scan"})), "scan",
+       Failure::None, {false, true}, {}},
+      {"cell text is trimmed", list_page(rows_of({"scan2", "\u3000scan "})), "scan",
+       Failure::None, {false, true}, {}},
+      {"name is plain text", list_page(rows_of({"ab", special})), special, Failure::None,
+       {false, true}, {}},
+      {"radio button", list_page(entry_row("scan2", "radio") + entry_row("scan", "radio")),
+       "scan", Failure::None, {false, true}, {}},
+      {"rows filled in later", late_list_page(rows_of({"scan2", "scan"})), "scan", Failure::None,
+       {false, true}, {}},
+      {"several partial matches", list_page(rows_of({"myscan", "scan2", "홍길동"})), "scan",
+       Failure::Message, {false, false, false}, {"'myscan', 'scan2'"}},
+      {"several exact matches", list_page(rows_of({"scan", "scan2", "scan"})), "scan",
+       Failure::Message, {false, false, false}, {"'scan', 'scan'"}},
+      {"no row holds the name", list_page(rows_of({"홍길동", "scan"})), "김철수",
+       Failure::Timeout, {false, false}, {}},
+      {"row without a check box",
+       list_page(entry_row("scan", "") + entry_row("홍길동")), "scan", Failure::Timeout,
+       {false}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_.open_work_html(c.page);
+    const auto work = session_.work();
+    RecordingLog log;
+    std::string message;
+    std::optional<browser::Locator> row;
+    const Failure failure = outcome_of(
+        [&] { row = automation::select_row_by_name(work, log, c.name, 1000ms); }, &message);
+    EXPECT_EQ(name_of(failure), name_of(c.failure)) << message;
+    EXPECT_EQ(checked_states(work.locator("input")), c.checked);
+    for (const auto& text : c.in_message) {
+      EXPECT_NE(message.find(text), std::string::npos) << message;
+    }
+    if (c.failure == Failure::None) {
+      EXPECT_EQ(log.lines(), (std::vector<std::string>{"대상 찾기: '" + c.name + "'",
+                                                       "✅ 대상 체크 완료"}));
+      ASSERT_TRUE(row);
+      EXPECT_NE(text_of(*row).find(c.name), std::string::npos) << text_of(*row);
+    } else {
+      EXPECT_EQ(log.lines(), std::vector<std::string>{"대상 찾기: '" + c.name + "'"});
+    }
+  }
+}
+
+}  // namespace

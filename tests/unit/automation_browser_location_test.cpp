@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "automation/action_run.hpp"
+#include "automation/printer_pages.hpp"
+#include "tests/support/automation_recording_log.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using automation::BrowserLocation;
+
+TEST(StandardBrowserLocations, PreferEdgeThenChrome) {
+  const auto locations = automation::standard_browser_locations();
+#ifdef _WIN32
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"edge", R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
+      {"edge", R"(C:\Program Files\Microsoft\Edge\Application\msedge.exe)"},
+      {"chrome", R"(C:\Program Files\Google\Chrome\Application\chrome.exe)"},
+      {"chrome", R"(C:\Program Files (x86)\Google\Chrome\Application\chrome.exe)"},
+  };
+  ASSERT_EQ(locations.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(locations[i].kind, expected[i].first);
+    EXPECT_EQ(locations[i].path.string(), expected[i].second);
+  }
+#else
+  const std::vector<std::string> order = {"edge", "chrome", "chromium"};
+  std::size_t rank = 0;
+  bool debian_chromium = false;
+  for (const auto& location : locations) {
+    const auto it = std::find(order.begin(), order.end(), location.kind);
+    ASSERT_NE(it, order.end()) << location.kind;
+    const auto this_rank = static_cast<std::size_t>(it - order.begin());
+    EXPECT_GE(this_rank, rank) << location.path << " comes after a less preferred kind";
+    rank = this_rank;
+    EXPECT_TRUE(location.path.is_absolute()) << location.path;
+    if (location.kind == "chromium" && location.path == "/usr/bin/chromium") debian_chromium = true;
+  }
+  EXPECT_EQ(locations.front().kind, "edge");
+  EXPECT_TRUE(debian_chromium);
+#endif
+}
+
+class FindSystemBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("automation-browser-location-" + std::to_string(::testing::UnitTest::GetInstance()
+                                                                  ->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path make_file(const std::string& name) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path) << "#!/bin/sh\n";
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(FindSystemBrowser, FirstExistingCandidateWins) {
+  const fs::path edge_x86 = dir_ / "edge-x86" / "msedge";
+  const fs::path edge = make_file("msedge");
+  const fs::path chrome = make_file("chrome");
+  const fs::path chrome_x86 = make_file("chrome-x86");
+  const std::vector<BrowserLocation> all = {
+      {"edge", edge_x86}, {"edge", edge}, {"chrome", chrome}, {"chrome", chrome_x86}};
+
+  auto found = automation::find_system_browser(all);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->kind, "edge");
+  EXPECT_EQ(found->path, edge);
+
+  fs::remove(edge);
+  found = automation::find_system_browser(all);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->kind, "chrome");
+  EXPECT_EQ(found->path, chrome);
+
+  fs::remove(chrome);
+  found = automation::find_system_browser(all);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->path, chrome_x86);
+
+  fs::remove(chrome_x86);
+  EXPECT_FALSE(automation::find_system_browser(all));
+  EXPECT_FALSE(automation::find_system_browser({}));
+}
+
+TEST(RunAction, WithoutABrowserFailsAtOnceWithoutALogLine) {
+  automation_test::RecordingLog log;
+  automation::RunOptions options;
+  options.browser_candidates = std::vector<BrowserLocation>{
+      {"edge", "/nonexistent/msedge"}, {"chrome", "/nonexistent/chrome"}};
+  bool launched = false;
+  std::vector<std::string> phases;
+  options.on_launch = [&](long, const fs::path&) { launched = true; };
+  options.on_phase = [&](const char* phase) { phases.emplace_back(phase); };
+  try {
+    automation::run_action("127.0.0.1:9", "admin", "pw", "update", "scan", "10.0.0.1", false, log,
+                           options);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\n"
+                 "Edge/Chrome 설치 후 다시 실행하세요.");
+  }
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_FALSE(launched);
+  EXPECT_TRUE(phases.empty());
+}
+
+TEST(PrinterPages, EntryAddressTakesThePrinterAddressUnchanged) {
+  EXPECT_EQ(automation::pages::entry_url("192.168.0.10"),
+            "http://192.168.0.10/web/guest/ko/websys/webArch/mainFrame.cgi");
+  EXPECT_EQ(automation::pages::entry_url("127.0.0.1:8080"),
+            "http://127.0.0.1:8080/web/guest/ko/websys/webArch/mainFrame.cgi");
+}
+
+}  // namespace
