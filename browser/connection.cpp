@@ -86,7 +86,13 @@ void Connection::send(const std::string& method, json params, const std::string&
   if (!session_id.empty()) message["sessionId"] = session_id;
   if (closed()) throw ConnectionClosed(close_reason());
   std::lock_guard lock(write_mutex_);
-  transport_->write(frame_message(message));
+  try {
+    transport_->write(frame_message(message));
+  } catch (const Error& e) {
+    // The browser's end is gone: the same failure as a closed stream.
+    close_with(std::string("the browser closed the connection (") + e.what() + ")");
+    throw ConnectionClosed(close_reason());
+  }
 }
 
 std::optional<json> Connection::next_message(Clock::time_point deadline) {

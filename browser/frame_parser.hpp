@@ -10,7 +10,7 @@
 
 namespace browser::detail {
 
-inline constexpr std::size_t kMaxMessageBytes = 256u * 1024u * 1024u;
+inline constexpr std::size_t kMaxMessageBytes = 64u * 1024u * 1024u;
 
 class FrameParser {
  public:

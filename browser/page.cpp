@@ -351,8 +351,11 @@ json Locator::evaluate_all(const std::string& function_declaration, const json& 
 // ---- the page --------------------------------------------------------------
 
 void Page::navigate(const std::string& url, Ms timeout) {
-  operation("navigating to", "\"" + url + "\"", timeout,
-            [&] { session_->navigate(url, timeout); });
+  try {
+    session_->navigate(url, timeout);
+  } catch (const detail::ConnectionClosed& e) {
+    throw Error("navigating to \"" + url + "\" failed: the browser is gone (" + e.what() + ")");
+  }
 }
 
 FrameHandle Page::frame(const Locator& frame_element) const {

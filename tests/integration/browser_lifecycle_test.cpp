@@ -1,0 +1,172 @@
+// Launch, navigation failures and the end of a browser: nothing may outlive
+// the instance, and a browser that dies fails every wait at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/browser_session.hpp"
+
+using namespace std::chrono_literals;
+using browser::Role;
+
+namespace {
+
+// Inodes of the TCP sockets listening on this machine (IPv4 and IPv6).
+std::set<std::string> listening_socket_inodes() {
+  std::set<std::string> inodes;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string sl, local, remote, state, queues, timer, retr, uid, timeout, inode;
+      fields >> sl >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+      if (state == "0A") inodes.insert(inode);
+    }
+  }
+  return inodes;
+}
+
+// Socket inodes held open by the processes.
+std::set<std::string> socket_inodes_of(const std::vector<long>& pids) {
+  std::set<std::string> inodes;
+  for (const long pid : pids) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(pid) + "/fd", ec)) {
+      const auto target = std::filesystem::read_symlink(fd.path(), ec).string();
+      if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+    }
+  }
+  return inodes;
+}
+
+TEST(BrowserLifecycle, StopLeavesNoProcessNoProfileAndTheBrowserNeverListened) {
+  test_support::PageServer server;
+  server.add("/p", "<button>확인</button>");
+  std::filesystem::path profile;
+  long pid = 0;
+  {
+    browser::Automation automation;
+    auto b = automation.launch(test_support::test_browser_path());
+    profile = b.profile_dir();
+    pid = b.pid();
+    EXPECT_TRUE(std::filesystem::is_directory(profile));
+    auto page = b.new_context().new_page();
+    page.navigate(server.url("/p"));
+    page.get_by_role(Role::Button, "확인").click({.timeout = 5000ms});
+
+    const auto processes = test_support::live_processes_mentioning(profile.string());
+    EXPECT_GE(processes.size(), 1u);
+    const auto listening = listening_socket_inodes();
+    for (const auto& inode : socket_inodes_of(processes)) {
+      EXPECT_EQ(listening.count(inode), 0u) << "the browser listens on a TCP socket";
+    }
+    automation.stop();
+  }
+  EXPECT_FALSE(test_support::process_alive(pid));
+  EXPECT_TRUE(test_support::live_processes_mentioning(profile.string()).empty());
+  EXPECT_FALSE(std::filesystem::exists(profile));
+}
+
+TEST(BrowserLifecycle, ExplicitCloseOfContextAndBrowserThenStop) {
+  browser::Automation automation;
+  auto b = automation.launch(test_support::test_browser_path());
+  const auto profile = b.profile_dir();
+  auto context = b.new_context();
+  auto page = context.new_page();
+  context.close();
+  b.close();
+  EXPECT_FALSE(b.is_connected());
+  EXPECT_FALSE(std::filesystem::exists(profile));
+  EXPECT_TRUE(test_support::live_processes_mentioning(profile.string()).empty());
+  EXPECT_THROW(page.locator("p").count(), browser::Error);  // a clear error, no crash
+  automation.stop();
+}
+
+TEST(BrowserLifecycle, NavigationToARefusedPortNamesTheNetworkError) {
+  browser::Automation automation;
+  auto page = automation.launch(test_support::test_browser_path()).new_context().new_page();
+  const auto url =
+      "http://127.0.0.1:" + std::to_string(test_support::unused_tcp_port()) + "/web/x.cgi";
+  try {
+    page.navigate(url);
+    FAIL() << "expected a navigation error";
+  } catch (const browser::TimeoutError& e) {
+    FAIL() << "not a time-out: " << e.what();
+  } catch (const browser::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "net::ERR_CONNECTION_REFUSED at " + url);
+  }
+}
+
+TEST(BrowserLifecycle, BrowserKilledDuringAWaitFailsTheWaitAtOnce) {
+  test_support::PageServer server;
+  server.add("/p", "<p>no button</p>");
+  browser::Automation automation;
+  auto b = automation.launch(test_support::test_browser_path());
+  auto page = b.new_context().new_page();
+  page.navigate(server.url("/p"));
+  const long pid = b.pid();
+  std::thread killer([pid] {
+    std::this_thread::sleep_for(500ms);  // let the wait begin; the kill is the event under test
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    page.get_by_role(Role::Button, "확인").wait_for(browser::WaitState::Visible, 25000ms);
+    ADD_FAILURE() << "expected an error";
+  } catch (const browser::TimeoutError& e) {
+    ADD_FAILURE() << "a dead browser is not a time-out: " << e.what();
+  } catch (const browser::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("the browser is gone"), std::string::npos) << e.what();
+  }
+  killer.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  automation.stop();
+  EXPECT_TRUE(test_support::live_processes_mentioning(b.profile_dir().string()).empty());
+}
+
+TEST(BrowserLifecycle, LaunchFailuresAreClearAndLeaveNothing) {
+  browser::Automation automation;
+  EXPECT_THROW(automation.launch("/nonexistent/chromium"), browser::Error);
+
+  // A "browser" that notes its command line and exits at once.
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("tavemir-test-" + std::to_string(::getpid()) + "-launch");
+  std::filesystem::create_directories(dir);
+  const auto script = dir / "fake-browser";
+  const auto args_file = dir / "args";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << args_file.string() << "'\nexit 3\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  try {
+    automation.launch(script);
+    ADD_FAILURE() << "expected an error";
+  } catch (const browser::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("exited during launch with status 3"), std::string::npos)
+        << e.what();
+  }
+  std::ifstream in(args_file);
+  std::string line;
+  std::string profile;
+  bool pipe_switch = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("--user-data-dir=", 0) == 0) profile = line.substr(16);
+    pipe_switch = pipe_switch || line == "--remote-debugging-pipe";
+    EXPECT_EQ(line.find("--remote-debugging-port"), std::string::npos);
+  }
+  EXPECT_TRUE(pipe_switch);
+  ASSERT_FALSE(profile.empty());
+  EXPECT_FALSE(std::filesystem::exists(profile));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

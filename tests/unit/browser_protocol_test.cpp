@@ -1,0 +1,178 @@
+// The pipe's framing and the connection's handling of what comes through it.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "browser/connection.hpp"
+#include "browser/frame_parser.hpp"
+#include "browser/launch_args.hpp"
+#include "browser/selector.hpp"
+
+using namespace std::chrono_literals;
+using browser::detail::Clock;
+using browser::detail::Connection;
+using browser::detail::FrameParser;
+using nlohmann::json;
+
+namespace {
+
+TEST(FrameParser, SplitsOnNulAcrossArbitraryChunks) {
+  const std::string stream = std::string("{\"id\":1}") + '\0' + "{\"method\":\"a\"}" + '\0' + "{\"id\"";
+  for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+    FrameParser parser;
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < stream.size(); i += chunk) {
+      parser.feed(std::string_view(stream).substr(i, chunk), out);
+    }
+    ASSERT_EQ(out.size(), 2u) << "chunk " << chunk;
+    EXPECT_EQ(out[0], "{\"id\":1}");
+    EXPECT_EQ(out[1], "{\"method\":\"a\"}");
+    EXPECT_EQ(parser.buffered(), 5u);
+  }
+}
+
+TEST(FrameParser, RefusesAMessagePastTheLimit) {
+  FrameParser parser(16);
+  std::vector<std::string> out;
+  parser.feed(std::string(16, 'x') + '\0', out);
+  EXPECT_EQ(out.size(), 1u);
+  EXPECT_THROW(parser.feed(std::string(17, 'x'), out), browser::Error);
+}
+
+TEST(FrameParser, MalformedMessagesAreErrors) {
+  for (const char* text : {"", "not json", "[1,2]", "{\"id\":", "\"string\""}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(browser::detail::parse_message(text), browser::Error);
+  }
+  EXPECT_EQ(browser::detail::parse_message("{\"id\":3}")["id"], 3);
+  const auto framed = browser::detail::frame_message(json{{"id", 1}, {"s", "a\"\\\u3000"}});
+  EXPECT_EQ(framed.back(), '\0');
+  EXPECT_EQ(framed.find('\0'), framed.size() - 1);
+}
+
+// An in-memory browser end: the test writes what the browser "sends".
+class FakeTransport : public browser::detail::PipeTransport {
+ public:
+  void write(std::string_view bytes) override {
+    std::lock_guard lock(mutex_);
+    written_.append(bytes);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !incoming_.empty() || ended_; });
+    if (incoming_.empty()) return 0;
+    auto& front = incoming_.front();
+    const auto n = std::min(size, front.size() - offset_);
+    std::copy_n(front.data() + offset_, n, buffer);
+    offset_ += n;
+    if (offset_ == front.size()) {
+      incoming_.pop_front();
+      offset_ = 0;
+    }
+    return n;
+  }
+  void interrupt() noexcept override { end(); }
+  void push(const std::string& bytes) {
+    std::lock_guard lock(mutex_);
+    incoming_.push_back(bytes);
+    ready_.notify_all();
+  }
+  void end() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    ready_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::string> incoming_;
+  std::size_t offset_ = 0;
+  std::string written_;
+  bool ended_ = false;
+};
+
+struct ConnectionCase {
+  const char* what;
+  std::string bytes;
+  const char* expected_reason;
+};
+
+TEST(Connection, BadStreamsFailTheWaitingCallWithAClearError) {
+  const std::vector<ConnectionCase> cases = {
+      {"malformed", std::string("{oops") + '\0', "malformed protocol message"},
+      {"not an object", std::string("[]") + '\0', "malformed protocol message"},
+      {"oversized", std::string(browser::detail::kMaxMessageBytes + 1, ' '), "larger than"},
+      {"end of stream", "", "closed the connection"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto transport = std::make_unique<FakeTransport>();
+    auto* fake = transport.get();
+    Connection connection(std::move(transport));
+    if (!c.bytes.empty()) fake->push(c.bytes);
+    fake->end();
+    try {
+      connection.call("Browser.getVersion", json::object(), "", Clock::now() + 20s);
+      ADD_FAILURE() << "expected an error";
+    } catch (const browser::TimeoutError& e) {
+      ADD_FAILURE() << "not a time-out: " << e.what();
+    } catch (const browser::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected_reason), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Connection, RepliesAndEventsReachTheirOwners) {
+  auto transport = std::make_unique<FakeTransport>();
+  auto* fake = transport.get();
+  Connection connection(std::move(transport));
+  std::vector<std::string> events;
+  connection.set_handler("S", [&](const std::string& method, const json&) {
+    events.push_back(method);
+  });
+  fake->push(std::string(R"({"method":"Page.lifecycleEvent","sessionId":"S","params":{}})") + '\0' +
+             R"({"id":99,"result":{}})" + '\0' +  // nobody waits for 99
+             R"({"id":1,"error":{"code":-32000,"message":"No frame"}})" + '\0');
+  try {
+    connection.call("Page.navigate", json::object(), "S", Clock::now() + 20s);
+    ADD_FAILURE() << "expected the error reply";
+  } catch (const browser::detail::ProtocolError& e) {
+    EXPECT_EQ(e.protocol_message(), "No frame");
+  }
+  EXPECT_EQ(events, std::vector<std::string>{"Page.lifecycleEvent"});
+  EXPECT_THROW(connection.call("X.y", json::object(), "", Clock::now() + 50ms),
+               browser::TimeoutError);
+}
+
+TEST(LaunchArgs, PipeOnlyHeadlessWhenHiddenNoSandboxOnlyForRoot) {
+  using browser::detail::browser_launch_args;
+  const auto has = [](const std::vector<std::string>& args, const std::string& a) {
+    return std::find(args.begin(), args.end(), a) != args.end();
+  };
+  const auto hidden = browser_launch_args({"/tmp/p", true, false, {"--extra"}});
+  EXPECT_TRUE(has(hidden, "--headless"));
+  EXPECT_TRUE(has(hidden, "--user-data-dir=/tmp/p"));
+  EXPECT_FALSE(has(hidden, "--no-sandbox"));
+  EXPECT_EQ(hidden.back(), "--extra");
+  const auto shown = browser_launch_args({"/tmp/p", false, true, {}});
+  EXPECT_FALSE(has(shown, "--headless"));
+  EXPECT_TRUE(has(shown, "--no-sandbox"));
+  for (const auto& a : hidden) EXPECT_EQ(a.find("remote-debugging-port"), std::string::npos);
+}
+
+TEST(Selector, DescriptionQuotesValuesUnambiguously) {
+  using browser::SelectorStep;
+  const browser::Selector selector = {
+      {SelectorStep::Kind::Css, "frame[name='work']", browser::Role::Link, false, 0},
+      {SelectorStep::Kind::Role, "주소록 \"x\"", browser::Role::Link, true, 0},
+      {SelectorStep::Kind::HasText, "a\\b", browser::Role::Link, false, 0},
+      {SelectorStep::Kind::First, "", browser::Role::Link, false, 0}};
+  EXPECT_EQ(browser::describe_selector(selector),
+            "frame[name='work'] >> role=link[name=\"주소록 \\\"x\\\"\"s] >> has-text=\"a\\\\b\" >> "
+            "first");
+}
+
+}  // namespace
