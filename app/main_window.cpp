@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -301,6 +302,7 @@ void App::run_and_report(const CommonInputs& inputs, const std::string& action,
                          const QString& success_text) {
   QString error_title;
   QString error_text;
+  running_ = true;
   try {
     automation::run_action(inputs.printer_ip, inputs.admin_id, inputs.admin_pw, action,
                            inputs.target_name, new_server_ip, inputs.headful, logger,
@@ -315,6 +317,7 @@ void App::run_and_report(const CommonInputs& inputs, const std::string& action,
     error_title = QStringLiteral("오류");
     error_text = QStringLiteral("알 수 없는 오류");
   }
+  running_ = false;
   if (error_title.isEmpty()) {
     log(success_line);
     boxes_->info(QStringLiteral("완료"), success_text);
@@ -322,6 +325,21 @@ void App::run_and_report(const CommonInputs& inputs, const std::string& action,
     log(QStringLiteral("❌ ") + error_title + QStringLiteral(": ") + error_text);
     boxes_->error(error_title, error_text);
   }
+  if (close_requested_) {
+    close_requested_ = false;
+    close();
+  }
+}
+
+void App::closeEvent(QCloseEvent* event) {
+  // The log's redraws during a run let the window manager's close request
+  // through (it is not user input to Qt); the run must not lose its window.
+  if (running_) {
+    close_requested_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void App::log(const QString& message) { logger.log(message.toStdString()); }

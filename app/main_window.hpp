@@ -17,6 +17,7 @@
 #include "app/window_services.hpp"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +73,11 @@ class App : public QWidget {
   LogView* log_text = nullptr;
   UILogger logger;
 
+ protected:
+  // Closing the window during a run takes effect once the run has ended and
+  // its outcome has been shown, never in the middle of it.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QWidget* build_top_bar();
   QWidget* build_settings_box();
@@ -87,6 +93,8 @@ class App : public QWidget {
   WindowServices services_;
   std::unique_ptr<MessageBoxes> own_boxes_;
   MessageBoxes* boxes_ = nullptr;
+  bool running_ = false;
+  bool close_requested_ = false;
 };
 
 }  // namespace app

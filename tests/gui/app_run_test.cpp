@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ class AppRun : public testing::Test {
       // What the operator sees while the run is still going.
       log_during_run_[phase] = window_->log_text->toPlainText();
       paints_during_run_[phase] = paints_.count;
+      if (during_run_) during_run_(phase);
     };
     window_ = std::make_unique<app::App>(std::move(services));
     window_->show();
@@ -111,6 +113,7 @@ class AppRun : public testing::Test {
   std::vector<std::filesystem::path> profiles_;
   std::map<std::string, QString> log_during_run_;
   std::map<std::string, int> paints_during_run_;
+  std::function<void(const std::string& phase)> during_run_;
   EventCounter paints_{QEvent::Paint};
 };
 
@@ -179,6 +182,11 @@ TEST_F(AppRun, DeletionThroughTheButton) {
   open_window(sim.address());
   window_->target_name_var->setText(QString::fromStdString(kDeleteName));
   boxes_->answers = {true};
+  // The operator closes the window in the middle of the run.
+  bool closed_during_run = true;
+  during_run_ = [&](const std::string& phase) {
+    if (phase == "flow") closed_during_run = window_->close();
+  };
 
   const std::string out = press("삭제");
 
@@ -203,6 +211,9 @@ TEST_F(AppRun, DeletionThroughTheButton) {
   EXPECT_EQ(sim.logins(), 1);
   EXPECT_EQ(sim.logouts(), 1);
   expect_password_never_shown(out);
+  // The close waited for the run and its outcome box, then took effect.
+  EXPECT_FALSE(closed_during_run);
+  EXPECT_FALSE(window_->isVisible());
   expect_browsers_gone();
 }
 
