@@ -207,27 +207,26 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
                     bool click) {
   retrying(deadline, [&] {
     for (;;) {
+      // Unforced, the page scrolls the element into view and checks that it
+      // would receive the events itself, all in the same wait.
       HeldElement element(session, wait_element(session, scope, selector, "waitActionable",
-                                                {{"force", force}, {"enabled", click}}, deadline,
-                                                what));
+                                                {{"force", force},
+                                                 {"enabled", click},
+                                                 {"pointer", !force}},
+                                                deadline, what));
       const auto& handle = element.handle();
-      try {
-        session.call("DOM.scrollIntoViewIfNeeded", {{"objectId", handle.object_id}}, deadline);
-      } catch (const detail::ProtocolError&) {
-        // An element without a box cannot scroll; its missing quads say so.
+      if (force) {
+        try {
+          session.call("DOM.scrollIntoViewIfNeeded", {{"objectId", handle.object_id}}, deadline);
+        } catch (const detail::ProtocolError&) {
+          // An element without a box cannot scroll; its missing quads say so.
+        }
       }
-      std::string obstacle;
-      if (!force) {
-        obstacle = session.element_call(handle, "hitTarget", json::array(), deadline, true)
-                       .value("value", std::string());
-      }
-      const auto centre =
-          obstacle.empty() ? element_centre(session, handle, deadline) : std::nullopt;
+      const auto centre = element_centre(session, handle, deadline);
       if (!centre) {
-        if (obstacle.empty()) obstacle = "element has no visible box";
-        if (Clock::now() >= deadline) throw TimeoutError(obstacle);
+        if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
         session.engine_call(handle.context, "nextFrame", json::array(), deadline, true);
-        if (Clock::now() >= deadline) throw TimeoutError(obstacle);
+        if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
         continue;
       }
       // Once the pointer is on its way, a short time-out must not cut a

@@ -332,13 +332,18 @@ void PageSession::mouse_move(double x, double y, Clock::time_point deadline) {
 }
 
 void PageSession::mouse_click(double x, double y, Clock::time_point deadline) {
-  mouse_move(x, y, deadline);
-  // The press or the release may open a dialog; its reply then waits until
-  // the dialog is answered, which our event handler does meanwhile.
-  call("Input.dispatchMouseEvent",
-       {{"type", "mousePressed"}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 1},
-        {"clickCount", 1}},
-       deadline);
+  // The three events are pipelined: the browser handles them in order, and
+  // only the last reply is awaited. The press or the release may open a
+  // dialog; the reply then waits until the dialog is answered, which our
+  // event handler does meanwhile.
+  connection_->send("Input.dispatchMouseEvent",
+                    {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"},
+                     {"buttons", 0}},
+                    session_id_);
+  connection_->send("Input.dispatchMouseEvent",
+                    {{"type", "mousePressed"}, {"x", x}, {"y", y}, {"button", "left"},
+                     {"buttons", 1}, {"clickCount", 1}},
+                    session_id_);
   call("Input.dispatchMouseEvent",
        {{"type", "mouseReleased"}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 0},
         {"clickCount", 1}},

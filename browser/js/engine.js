@@ -213,6 +213,18 @@
     return s;
   };
 
+  // What a trusted click at the element's centre would land on: '' when the
+  // element itself (or a label that forwards to it), else the obstacle.
+  const hitTarget = (el) => {
+    const rects = el.getClientRects();
+    const r = rects.length ? rects[0] : el.getBoundingClientRect();
+    const hit = el.ownerDocument.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    if (!hit) return 'the element is outside the viewport';
+    if (hit === el || el.contains(hit)) return '';
+    if (hit.localName === 'label' && hit.control === el) return '';
+    return describe(hit) + ' intercepts pointer events';
+  };
+
   const isDisabled = (el) => {
     if (el.getAttribute('aria-disabled') === 'true') return true;
     try { return el.matches(':disabled'); } catch { return false; }
@@ -292,6 +304,13 @@
       if (!stable) return {reason: 'element is not stable'};
       if (opts.enabled && isDisabled(el)) return {reason: 'element is disabled'};
       if (opts.editable && !isEditable(el)) return {reason: 'element is not editable'};
+      if (opts.pointer) {
+        // Scrolling here, in the same call, saves a round trip per action.
+        if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
+        else el.scrollIntoView({block: 'center', inline: 'center'});
+        const obstacle = hitTarget(el);
+        if (obstacle) return {reason: obstacle};
+      }
       return {value: el};
     };
   };
@@ -313,19 +332,7 @@
     queryOne: (steps) => pick(query(steps)),
     waitFor: (steps, state, timeoutMs) => waitUntil(stateCheck(steps, state), timeoutMs),
     waitActionable: (steps, opts, timeoutMs) => waitUntil(actionableCheck(steps, opts), timeoutMs),
-    // Where a trusted click at the element's centre would land.
-    hitTarget: (el) => {
-      const rects = el.getClientRects();
-      const r = rects.length ? rects[0] : el.getBoundingClientRect();
-      const x = r.left + r.width / 2;
-      const y = r.top + r.height / 2;
-      const hit = el.ownerDocument.elementFromPoint(x, y);
-      if (!hit) return 'the element is outside the viewport';
-      if (hit === el || el.contains(hit)) return '';
-      // A label forwards its clicks to its control.
-      if (hit.localName === 'label' && hit.control === el) return '';
-      return describe(hit) + ' intercepts pointer events';
-    },
+    hitTarget,
     prepareFill: (el) => {
       if (!isEditable(el)) throw new Error('element is not editable');
       el.focus();
