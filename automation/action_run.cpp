@@ -34,21 +34,16 @@ std::vector<BrowserLocation> standard_browser_locations() {
 #else
   // Systems with only Chromium (Debian's /usr/bin/chromium) are served too.
   return {
-      {"edge", "/opt/microsoft/msedge/msedge"},
-      {"edge", "/usr/bin/microsoft-edge-stable"},
-      {"edge", "/usr/bin/microsoft-edge"},
-      {"chrome", "/opt/google/chrome/chrome"},
-      {"chrome", "/usr/bin/google-chrome-stable"},
-      {"chrome", "/usr/bin/google-chrome"},
-      {"chromium", "/usr/bin/chromium"},
-      {"chromium", "/usr/bin/chromium-browser"},
+      {"edge", "/opt/microsoft/msedge/msedge"},    {"edge", "/usr/bin/microsoft-edge-stable"},
+      {"edge", "/usr/bin/microsoft-edge"},         {"chrome", "/opt/google/chrome/chrome"},
+      {"chrome", "/usr/bin/google-chrome-stable"}, {"chrome", "/usr/bin/google-chrome"},
+      {"chromium", "/usr/bin/chromium"},           {"chromium", "/usr/bin/chromium-browser"},
       {"chromium", "/snap/bin/chromium"},
   };
 #endif
 }
 
-std::optional<BrowserLocation> find_system_browser(
-    const std::vector<BrowserLocation>& candidates) {
+std::optional<BrowserLocation> find_system_browser(const std::vector<BrowserLocation>& candidates) {
   for (const BrowserLocation& candidate : candidates) {
     std::error_code error;
     if (std::filesystem::exists(candidate.path, error)) return candidate;
@@ -72,11 +67,9 @@ const std::array<ActionRow, 2> kActionTable{{
         const std::string& target_name, const std::string& new_server_ip) {
        flow_update_server_only(page, work, log, target_name, new_server_ip);
      }},
-    {"delete",
-     [](browser::Page& page, const browser::FrameHandle& work, Log& log,
-        const std::string& target_name, const std::string&) {
-       flow_delete(page, work, log, target_name);
-     }},
+    {"delete", [](browser::Page& page, const browser::FrameHandle& work, Log& log,
+                  const std::string& target_name,
+                  const std::string&) { flow_delete(page, work, log, target_name); }},
 }};
 
 void enter_phase(const RunOptions& options, const char* phase) {
@@ -89,9 +82,8 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
                 const std::string& admin_pw, const std::string& action,
                 const std::string& target_name, const std::string& new_server_ip, bool headful,
                 Log& log, const RunOptions& options) {
-  const std::optional<BrowserLocation> location =
-      find_system_browser(options.browser_candidates ? *options.browser_candidates
-                                                     : standard_browser_locations());
+  const std::optional<BrowserLocation> location = find_system_browser(
+      options.browser_candidates ? *options.browser_candidates : standard_browser_locations());
   if (!location) {
     throw std::runtime_error(
         "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\nEdge/Chrome 설치 후 다시 실행하세요.");

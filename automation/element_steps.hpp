@@ -47,7 +47,6 @@ void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms time
 // std::runtime_error naming them, ticking nothing. Waits up to `timeout` for
 // a matching row and again for its check box or radio button.
 browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
-                                    const std::string& target_name,
-                                    browser::Ms timeout = 25000ms);
+                                    const std::string& target_name, browser::Ms timeout = 25000ms);
 
 }  // namespace automation

@@ -20,8 +20,8 @@ namespace automation {
 
 // What the page shows of one row that contains the name.
 struct RowSnapshot {
-  std::vector<std::string> cells;  // the text of each of its own cells
-  std::string text;                // its whole text
+  std::vector<std::string> cells;   // the text of each of its own cells
+  std::string text;                 // its whole text
   bool holds_matching_row = false;  // another matching row lies inside it
 };
 

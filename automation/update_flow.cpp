@@ -17,7 +17,8 @@ void flow_update_server_only(browser::Page& page, const browser::FrameHandle& wo
 
   work.get_by_role(Role::Checkbox, pages::kFolderDestinationCheckbox).check();
   log.log("체크: 폴더 수신처");
-  safe_click(work.get_by_role(Role::Button, pages::kNextButton), log, "다음으로 이동(수신처)", true);
+  safe_click(work.get_by_role(Role::Button, pages::kNextButton), log, "다음으로 이동(수신처)",
+             true);
 
   // The protocol screen differs between models: some need SMB clicked
   // before FTP can be chosen, some offer FTP only as a radio button.

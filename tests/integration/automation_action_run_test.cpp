@@ -31,8 +31,9 @@ class ActionRunTest : public automation_test::SimulatorTest {
     auto scan = automation_test::entry_named(before, "scan");
     scan.protocol = "FTP";
     scan.server = "10.20.30.40";
-    EXPECT_EQ(automation_test::describe(sim().entries()),
-              automation_test::describe(automation_test::with_entry_replaced(before, "scan", scan)));
+    EXPECT_EQ(
+        automation_test::describe(sim().entries()),
+        automation_test::describe(automation_test::with_entry_replaced(before, "scan", scan)));
     EXPECT_FALSE(sim().admin_logged_in());
     EXPECT_EQ(sim().logouts(), 1);
   }
@@ -41,15 +42,14 @@ class ActionRunTest : public automation_test::SimulatorTest {
 // Edge is preferred over Chrome; here both are stand-ins for Chromium.
 TEST_F(ActionRunTest, UnknownActionFailsAfterLoginAndLeavesTheSessionOpen) {
   start_simulator();
-  const fs::path dir = fs::temp_directory_path() / ("automation-run-edge-" +
-                                                    std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("automation-run-edge-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::create_symlink(chromium_path(), dir / "msedge");
   fs::create_symlink(chromium_path(), dir / "chrome");
   auto request = this->request("rename", "scan");
-  request.candidates = {{"edge", dir / "missing" / "msedge"},
-                        {"edge", dir / "msedge"},
-                        {"chrome", dir / "chrome"}};
+  request.candidates = {
+      {"edge", dir / "missing" / "msedge"}, {"edge", dir / "msedge"}, {"chrome", dir / "chrome"}};
   const RunOutcome outcome = automation_test::run(request);
   fs::remove_all(dir);
 
@@ -84,10 +84,9 @@ TEST_F(ActionRunTest, UnreachablePrinterFailsWithTheBrowserEnded) {
   EXPECT_TRUE(outcome.browser_error()) << outcome.message();
   EXPECT_FALSE(outcome.timed_out()) << outcome.message();
   EXPECT_NE(outcome.message().find("net::ERR_"), std::string::npos) << outcome.message();
-  EXPECT_EQ(outcome.log,
-            (std::vector<std::string>{
-                "시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
-                "접속: " + automation::pages::entry_url(address)}));
+  EXPECT_EQ(outcome.log, (std::vector<std::string>{
+                             "시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
+                             "접속: " + automation::pages::entry_url(address)}));
   EXPECT_EQ(outcome.trace.phases, (Phases{"launch", "login", "done"}));
   expect_nothing_left(outcome.trace);
 }
@@ -131,11 +130,10 @@ TEST_F(ActionRunTest, WrongPasswordFailsWithoutShowingIt) {
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(outcome.timed_out()) << outcome.message();
-  EXPECT_EQ(outcome.log,
-            (std::vector<std::string>{
-                "시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
-                "접속: " + automation::pages::entry_url(sim().address()), "클릭: 로그인 (force)",
-                "클릭: 로그인 버튼 (force)"}));
+  EXPECT_EQ(outcome.log, (std::vector<std::string>{
+                             "시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
+                             "접속: " + automation::pages::entry_url(sim().address()),
+                             "클릭: 로그인 (force)", "클릭: 로그인 버튼 (force)"}));
   EXPECT_EQ(sim().logins(), 0);
   EXPECT_FALSE(sim().admin_logged_in());
   for (const auto& line : outcome.log) EXPECT_EQ(line.find(wrong), std::string::npos);

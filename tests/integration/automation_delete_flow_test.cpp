@@ -27,7 +27,9 @@ struct SuccessCase {
   bool refresh_link = true;
 };
 
-void PrintTo(const SuccessCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SuccessCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class DeleteTest : public automation_test::SimulatorTest,
                    public ::testing::WithParamInterface<SuccessCase> {};
@@ -52,17 +54,17 @@ TEST_P(DeleteTest, RemovesOnlyTheNamedEntry) {
   expect_nothing_left(outcome.trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variations, DeleteTest,
-    ::testing::Values(
-        // "myscan" and "scan2" come first in the book.
-        SuccessCase{"entry_among_longer_names", {}, "scan", "scan"},
-        SuccessCase{"korean_name_after_a_longer_one", {}, "김민", "김민"},
-        // Only one entry contains it: the partial match stands.
-        SuccessCase{"single_partial_match", {}, "Archive", "Scan Archive"},
-        SuccessCase{"no_refresh_link", {"no-refresh-link"}, "scan", "scan", false},
-        SuccessCase{"stray_dialogs", {"stray-dialog"}, "scan", "scan"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Variations, DeleteTest,
+                         ::testing::Values(
+                             // "myscan" and "scan2" come first in the book.
+                             SuccessCase{"entry_among_longer_names", {}, "scan", "scan"},
+                             SuccessCase{"korean_name_after_a_longer_one", {}, "김민", "김민"},
+                             // Only one entry contains it: the partial match stands.
+                             SuccessCase{"single_partial_match", {}, "Archive", "Scan Archive"},
+                             SuccessCase{
+                                 "no_refresh_link", {"no-refresh-link"}, "scan", "scan", false},
+                             SuccessCase{"stray_dialogs", {"stray-dialog"}, "scan", "scan"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct FailureCase {
   const char* label;
@@ -73,7 +75,9 @@ struct FailureCase {
   std::string last_line;  // the last line of the flow that is logged
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class DeleteFailureTest : public automation_test::SimulatorTest,
                           public ::testing::WithParamInterface<FailureCase> {};
@@ -105,8 +109,8 @@ TEST_P(DeleteFailureTest, DeletesNothingAndDoesNotLogOut) {
 INSTANTIATE_TEST_SUITE_P(
     Variations, DeleteFailureTest,
     ::testing::Values(
-        FailureCase{"no_dialog_and_no_confirmation", {"no-dialog"}, "scan", true, "",
-                    "클릭: 삭제 (force)"},
+        FailureCase{
+            "no_dialog_and_no_confirmation", {"no-dialog"}, "scan", true, "", "클릭: 삭제 (force)"},
         // Pays the row wait's default time-out.
         FailureCase{"name_not_in_the_book", {}, "없는 이름", true, "", "대상 찾기: '없는 이름'"},
         FailureCase{"ambiguous_name", {}, "김", false, "'김민수', '김민'", "대상 찾기: '김'"}),

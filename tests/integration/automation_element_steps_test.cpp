@@ -46,9 +46,12 @@ Failure outcome_of(Step&& step, std::string* message = nullptr) {
 
 const char* name_of(Failure failure) {
   switch (failure) {
-    case Failure::None: return "success";
-    case Failure::Timeout: return "time-out";
-    case Failure::Message: return "error";
+    case Failure::None:
+      return "success";
+    case Failure::Timeout:
+      return "time-out";
+    case Failure::Message:
+      return "error";
   }
   return "?";
 }
@@ -108,11 +111,21 @@ TEST_F(ElementStepsTest, SafeClick) {
   const ClickCase cases[] = {
       {"plain click", "#plain", false, 5000ms, {"클릭: 라벨"}, Failure::None, "plain;"},
       {"forced click", "#plain", true, 5000ms, {"클릭: 라벨 (force)"}, Failure::None, "plain;"},
-      {"element shown later", "#late", true, 5000ms, {"클릭: 라벨 (force)"}, Failure::None,
+      {"element shown later",
+       "#late",
+       true,
+       5000ms,
+       {"클릭: 라벨 (force)"},
+       Failure::None,
        "late;"},
       // The overlay takes the events: the ordinary click gives up, the forced
       // retry clicks at the link's place, which is the overlay.
-      {"covered element", "#covered", false, 1000ms, {"클릭: 라벨 (force-retry)"}, Failure::None,
+      {"covered element",
+       "#covered",
+       false,
+       1000ms,
+       {"클릭: 라벨 (force-retry)"},
+       Failure::None,
        "cover;"},
       {"element never appears", "#missing", true, 500ms, {}, Failure::Timeout, ""},
       {"element never visible", "#hidden", false, 500ms, {}, Failure::Timeout, ""},
@@ -122,14 +135,15 @@ TEST_F(ElementStepsTest, SafeClick) {
     session_.open_work_html(kClickPage);
     const auto work = session_.work();
     RecordingLog log;
-    const Failure failure =
-        outcome_of([&] { automation::safe_click(work.locator(c.css), log, "라벨", c.force, c.timeout); });
+    const Failure failure = outcome_of(
+        [&] { automation::safe_click(work.locator(c.css), log, "라벨", c.force, c.timeout); });
     EXPECT_EQ(name_of(failure), name_of(c.failure));
     EXPECT_EQ(log.lines(), c.log);
     if (!c.clicks.empty()) {
       // Clicks land asynchronously in the page; wait for the mark, then
       // check nothing else was clicked.
-      work.locator("#out").filter_has_text(c.clicks).wait_for(browser::WaitState::Attached, 10000ms);
+      work.locator("#out").filter_has_text(c.clicks).wait_for(browser::WaitState::Attached,
+                                                              10000ms);
     }
     EXPECT_EQ(text_of(work.locator("#out")), c.clicks);
   }
@@ -171,25 +185,22 @@ TEST_F(ElementStepsTest, FillAndVerify) {
   const std::string ok = "✅ 서버 이름(필수) 입력 OK";
   const FillCase cases[] = {
       {"value taken", "", "10.0.0.1", "#f", Failure::None, ""},
-      {"page pads with spaces", R"(onchange="this.value = '  ' + this.value + '  '")",
-       "10.0.0.1", "#f", Failure::None, ""},
+      {"page pads with spaces", R"(onchange="this.value = '  ' + this.value + '  '")", "10.0.0.1",
+       "#f", Failure::None, ""},
       {"page pads with ideographic space",
-       R"(onchange="this.value = '\u3000' + this.value + '\n'")", "10.0.0.1", "#f",
-       Failure::None, ""},
-      {"page changes the value", R"(onchange="this.value = this.value + '0'")", "10.0.0.1",
-       "#f", Failure::Message,
-       "서버 이름(필수) 입력 실패. 현재값='10.0.0.10' 기대='10.0.0.1'"},
+       R"(onchange="this.value = '\u3000' + this.value + '\n'")", "10.0.0.1", "#f", Failure::None,
+       ""},
+      {"page changes the value", R"(onchange="this.value = this.value + '0'")", "10.0.0.1", "#f",
+       Failure::Message, "서버 이름(필수) 입력 실패. 현재값='10.0.0.10' 기대='10.0.0.1'"},
       {"expected value is compared trimmed", "", " 10.0.0.1 ", "#f", Failure::None, ""},
       // The input is gone when the value is read: it counts as empty.
       {"value cannot be read back",
        R"JS(onblur="const s = document.createElement('span'); s.id = 'f'; this.replaceWith(s)")JS",
-       "10.0.0.1", "#f", Failure::Message,
-       "서버 이름(필수) 입력 실패. 현재값='' 기대='10.0.0.1'"},
+       "10.0.0.1", "#f", Failure::Message, "서버 이름(필수) 입력 실패. 현재값='' 기대='10.0.0.1'"},
       {"value cannot be read back but none was expected",
        R"JS(onblur="const s = document.createElement('span'); s.id = 'f'; this.replaceWith(s)")JS",
        "", "#f", Failure::None, ""},
-      {"input never visible", "", "10.0.0.1", "input[name='hiddenTemplate']", Failure::Timeout,
-       ""},
+      {"input never visible", "", "10.0.0.1", "input[name='hiddenTemplate']", Failure::Timeout, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,13 +242,20 @@ TEST_F(ElementStepsTest, WaitCompleted) {
        "<span id='s'>읽는 중</span>" + table +
            "<script>setTimeout(() => { document.getElementById('s').textContent = '완료됨'; }, "
            "300);</script>",
-       {waiting, "✅ '완료됨' 감지"}, Failure::None},
-      {"status text inside a longer text", "<div>목록: 완료됨 (1건)</div>" + table,
-       {waiting, "✅ '완료됨' 감지"}, Failure::None},
-      {"list body alone", table, {waiting, "✅ 주소록 목록 테이블 감지(완료됨 fallback)"},
+       {waiting, "✅ '완료됨' 감지"},
        Failure::None},
-      {"hidden status text and the list body", "<span style='display:none'>완료됨</span>" + table,
-       {waiting, "✅ 주소록 목록 테이블 감지(완료됨 fallback)"}, Failure::None},
+      {"status text inside a longer text",
+       "<div>목록: 완료됨 (1건)</div>" + table,
+       {waiting, "✅ '완료됨' 감지"},
+       Failure::None},
+      {"list body alone",
+       table,
+       {waiting, "✅ 주소록 목록 테이블 감지(완료됨 fallback)"},
+       Failure::None},
+      {"hidden status text and the list body",
+       "<span style='display:none'>완료됨</span>" + table,
+       {waiting, "✅ 주소록 목록 테이블 감지(완료됨 fallback)"},
+       Failure::None},
       {"neither", "<p>읽는 중</p>", {waiting}, Failure::Message},
   };
   for (const auto& c : cases) {
@@ -303,32 +321,77 @@ TEST_F(ElementStepsTest, SelectRowByName) {
   const std::string special = "a'b\"c*[x](y)^$\\ <b>";
   const RowCase cases[] = {
       {"exact name after names that contain it",
-       list_page(rows_of({"myscan", "scan2", "scan"})), "scan", Failure::None,
-       {false, false, true}, {}},
+       list_page(rows_of({"myscan", "scan2", "scan"})),
+       "scan",
+       Failure::None,
+       {false, false, true},
+       {}},
       {"layout row around the rows is no candidate",
-       layout_page(rows_of({"scan2", "scan", "홍길동"})), "scan", Failure::None,
-       {false, false, true, false}, {}},
-      {"single partial match", list_page(rows_of({"홍길동", "myscan", "김철수"})), "scan",
-       Failure::None, {false, true, false}, {}},
-      {"exact match is case-sensitive", list_page(rows_of({"Scan", "scan"})), "scan",
-       Failure::None, {false, true}, {}},
-      {"cell text is trimmed", list_page(rows_of({"scan2", "\u3000scan "})), "scan",
-       Failure::None, {false, true}, {}},
-      {"name is plain text", list_page(rows_of({"ab", special})), special, Failure::None,
-       {false, true}, {}},
-      {"radio button", list_page(entry_row("scan2", "radio") + entry_row("scan", "radio")),
-       "scan", Failure::None, {false, true}, {}},
-      {"rows filled in later", late_list_page(rows_of({"scan2", "scan"})), "scan", Failure::None,
-       {false, true}, {}},
-      {"several partial matches", list_page(rows_of({"myscan", "scan2", "홍길동"})), "scan",
-       Failure::Message, {false, false, false}, {"'myscan', 'scan2'"}},
-      {"several exact matches", list_page(rows_of({"scan", "scan2", "scan"})), "scan",
-       Failure::Message, {false, false, false}, {"'scan', 'scan'"}},
-      {"no row holds the name", list_page(rows_of({"홍길동", "scan"})), "김철수",
-       Failure::Timeout, {false, false}, {}},
+       layout_page(rows_of({"scan2", "scan", "홍길동"})),
+       "scan",
+       Failure::None,
+       {false, false, true, false},
+       {}},
+      {"single partial match",
+       list_page(rows_of({"홍길동", "myscan", "김철수"})),
+       "scan",
+       Failure::None,
+       {false, true, false},
+       {}},
+      {"exact match is case-sensitive",
+       list_page(rows_of({"Scan", "scan"})),
+       "scan",
+       Failure::None,
+       {false, true},
+       {}},
+      {"cell text is trimmed",
+       list_page(rows_of({"scan2", "\u3000scan "})),
+       "scan",
+       Failure::None,
+       {false, true},
+       {}},
+      {"name is plain text",
+       list_page(rows_of({"ab", special})),
+       special,
+       Failure::None,
+       {false, true},
+       {}},
+      {"radio button",
+       list_page(entry_row("scan2", "radio") + entry_row("scan", "radio")),
+       "scan",
+       Failure::None,
+       {false, true},
+       {}},
+      {"rows filled in later",
+       late_list_page(rows_of({"scan2", "scan"})),
+       "scan",
+       Failure::None,
+       {false, true},
+       {}},
+      {"several partial matches",
+       list_page(rows_of({"myscan", "scan2", "홍길동"})),
+       "scan",
+       Failure::Message,
+       {false, false, false},
+       {"'myscan', 'scan2'"}},
+      {"several exact matches",
+       list_page(rows_of({"scan", "scan2", "scan"})),
+       "scan",
+       Failure::Message,
+       {false, false, false},
+       {"'scan', 'scan'"}},
+      {"no row holds the name",
+       list_page(rows_of({"홍길동", "scan"})),
+       "김철수",
+       Failure::Timeout,
+       {false, false},
+       {}},
       {"row without a check box",
-       list_page(entry_row("scan", "") + entry_row("홍길동")), "scan", Failure::Timeout,
-       {false}, {}},
+       list_page(entry_row("scan", "") + entry_row("홍길동")),
+       "scan",
+       Failure::Timeout,
+       {false},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -345,8 +408,8 @@ TEST_F(ElementStepsTest, SelectRowByName) {
       EXPECT_NE(message.find(text), std::string::npos) << message;
     }
     if (c.failure == Failure::None) {
-      EXPECT_EQ(log.lines(), (std::vector<std::string>{"대상 찾기: '" + c.name + "'",
-                                                       "✅ 대상 체크 완료"}));
+      EXPECT_EQ(log.lines(),
+                (std::vector<std::string>{"대상 찾기: '" + c.name + "'", "✅ 대상 체크 완료"}));
       ASSERT_TRUE(row);
       EXPECT_NE(text_of(*row).find(c.name), std::string::npos) << text_of(*row);
     } else {

@@ -34,7 +34,9 @@ struct SuccessCase {
   LogEdit edit = LogEdit::None;
 };
 
-void PrintTo(const SuccessCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SuccessCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 std::vector<std::string> replaced(std::vector<std::string> lines, const std::string& from,
                                   const std::vector<std::string>& to) {
@@ -61,8 +63,11 @@ TEST_P(UpdateTest, ChangesOnlyTheNamedEntry) {
   std::vector<std::string> flow = update_lines(c.target);
   std::vector<std::string> logout = logout_lines();
   switch (c.edit) {
-    case LogEdit::None: break;
-    case LogEdit::NoSmbLine: flow = replaced(flow, "클릭: SMB(프로토콜 화면) (force)", {}); break;
+    case LogEdit::None:
+      break;
+    case LogEdit::NoSmbLine:
+      flow = replaced(flow, "클릭: SMB(프로토콜 화면) (force)", {});
+      break;
     case LogEdit::FtpRadio:
       flow = replaced(flow, "클릭: FTP(프로토콜 확정) (force)", {"체크: FTP 라디오(fallback)"});
       break;
@@ -115,7 +120,9 @@ struct FailureCase {
   bool saved;             // whether the confirmation went through
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class UpdateFailureTest : public automation_test::SimulatorTest,
                           public ::testing::WithParamInterface<FailureCase> {};
@@ -157,17 +164,35 @@ TEST_P(UpdateFailureTest, StopsWithoutLoggingOut) {
 INSTANTIATE_TEST_SUITE_P(
     Variations, UpdateFailureTest,
     ::testing::Values(
-        FailureCase{"page_changes_the_server_name", {"mangle-server-name"}, "scan",
+        FailureCase{"page_changes_the_server_name",
+                    {"mangle-server-name"},
+                    "scan",
                     Failure::Message,
                     "서버 이름(필수) 입력 실패. 현재값='10.20.30.400' 기대='10.20.30.40'",
-                    "클릭: FTP(프로토콜 확정) (force)", false},
-        FailureCase{"no_dialog_and_no_confirmation", {"no-dialog"}, "scan", Failure::Timeout, "",
-                    "클릭: 다음으로 이동 (force)", false},
-        FailureCase{"no_refresh_link_after_the_confirmation", {"no-refresh-link"}, "scan",
-                    Failure::Timeout, "", "클릭: 확인(페이지 버튼) (force)", true},
+                    "클릭: FTP(프로토콜 확정) (force)",
+                    false},
+        FailureCase{"no_dialog_and_no_confirmation",
+                    {"no-dialog"},
+                    "scan",
+                    Failure::Timeout,
+                    "",
+                    "클릭: 다음으로 이동 (force)",
+                    false},
+        FailureCase{"no_refresh_link_after_the_confirmation",
+                    {"no-refresh-link"},
+                    "scan",
+                    Failure::Timeout,
+                    "",
+                    "클릭: 확인(페이지 버튼) (force)",
+                    true},
         // "김" is in "김민수" and "김민" and is neither: nothing is ticked.
-        FailureCase{"ambiguous_name", {}, "김", Failure::Message, "'김민수', '김민'",
-                    "대상 찾기: '김'", false}),
+        FailureCase{"ambiguous_name",
+                    {},
+                    "김",
+                    Failure::Message,
+                    "'김민수', '김민'",
+                    "대상 찾기: '김'",
+                    false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -47,9 +47,10 @@ void BrowserSession::open_html(const std::string& html) {
 }
 
 void BrowserSession::open_work_html(const std::string& work_html) {
-  open_html("<!DOCTYPE html><html><body style='margin:0'>"
-            "<iframe name='work' style='width:1000px;height:700px;border:0' srcdoc=\"" +
-            html_escape(work_html) + "\"></iframe></body></html>");
+  open_html(
+      "<!DOCTYPE html><html><body style='margin:0'>"
+      "<iframe name='work' style='width:1000px;height:700px;border:0' srcdoc=\"" +
+      html_escape(work_html) + "\"></iframe></body></html>");
 }
 
 browser::FrameHandle BrowserSession::work() const {
@@ -60,12 +61,23 @@ std::string html_escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "browser/errors.hpp"
 #include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_recording_log.hpp"
-#include "browser/errors.hpp"
 
 namespace automation_test {
 
@@ -61,9 +61,9 @@ RunOutcome run(const RunRequest& request) {
   };
   options.on_phase = [&outcome](const char* phase) { outcome.trace.phases.emplace_back(phase); };
   try {
-    automation::run_action(request.printer_ip, request.admin_id, request.admin_pw,
-                           request.action, request.target_name, request.new_server_ip,
-                           request.headful, log, options);
+    automation::run_action(request.printer_ip, request.admin_id, request.admin_pw, request.action,
+                           request.target_name, request.new_server_ip, request.headful, log,
+                           options);
   } catch (...) {
     outcome.error = std::current_exception();
   }

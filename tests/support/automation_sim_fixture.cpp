@@ -33,7 +33,8 @@ RunOutcome SimulatorTest::run_action(const std::string& action, const std::strin
 }
 
 std::vector<std::string> SimulatorTest::start_lines() const {
-  return lines({{"시스템 브라우저 사용: chromium (" + chromium_path().string() + ")"}, login_lines()});
+  return lines(
+      {{"시스템 브라우저 사용: chromium (" + chromium_path().string() + ")"}, login_lines()});
 }
 
 std::vector<std::string> SimulatorTest::login_lines() const {
@@ -60,16 +61,20 @@ std::vector<std::string> SimulatorTest::update_lines(const std::string& target_n
 }
 
 std::vector<std::string> SimulatorTest::delete_lines(const std::string& target_name) {
-  return lines({select_lines(target_name),
-                {"클릭: 삭제 (force)", "클릭: 확인(페이지 링크) (force)", "클릭: 새로 고침 (force)"},
-                completion_lines()});
+  return lines(
+      {select_lines(target_name),
+       {"클릭: 삭제 (force)", "클릭: 확인(페이지 링크) (force)", "클릭: 새로 고침 (force)"},
+       completion_lines()});
 }
 
-std::vector<std::string> SimulatorTest::logout_lines() { return {"클릭: 로그아웃 (force)"}; }
+std::vector<std::string> SimulatorTest::logout_lines() {
+  return {"클릭: 로그아웃 (force)"};
+}
 
 std::vector<std::string> describe(const std::vector<printer_sim::Entry>& entries) {
   std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.name + "|" + e.protocol + "|" + e.server + "|" + e.path);
+  for (const auto& e : entries)
+    out.push_back(e.name + "|" + e.protocol + "|" + e.server + "|" + e.path);
   return out;
 }
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/automation_run.hpp"
 #include "printer_sim/simulator.hpp"
+#include "tests/support/automation_run.hpp"
 
 namespace automation_test {
 

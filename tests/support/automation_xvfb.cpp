@@ -40,8 +40,8 @@ XDisplay::XDisplay() {
   // Xvfb writes the display number to this descriptor once it accepts
   // clients; reading it is the readiness wait.
   const std::string fd_text = std::to_string(fds[1]);
-  std::vector<std::string> args = {kXvfbPath, "-displayfd", fd_text, "-nolisten", "tcp",
-                                   "-screen",  "0",          "1280x1024x24"};
+  std::vector<std::string> args = {kXvfbPath, "-displayfd", fd_text, "-nolisten",
+                                   "tcp",     "-screen",    "0",     "1280x1024x24"};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

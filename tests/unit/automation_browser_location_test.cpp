@@ -52,9 +52,9 @@ class FindSystemBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("automation-browser-location-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                  ->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("automation-browser-location-" +
+            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -98,8 +98,8 @@ TEST_F(FindSystemBrowser, FirstExistingCandidateWins) {
 TEST(RunAction, WithoutABrowserFailsAtOnceWithoutALogLine) {
   automation_test::RecordingLog log;
   automation::RunOptions options;
-  options.browser_candidates = std::vector<BrowserLocation>{
-      {"edge", "/nonexistent/msedge"}, {"chrome", "/nonexistent/chrome"}};
+  options.browser_candidates = std::vector<BrowserLocation>{{"edge", "/nonexistent/msedge"},
+                                                            {"chrome", "/nonexistent/chrome"}};
   bool launched = false;
   std::vector<std::string> phases;
   options.on_launch = [&](long, const fs::path&) { launched = true; };

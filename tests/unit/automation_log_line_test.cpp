@@ -37,11 +37,9 @@ struct StampCase {
 
 TEST_F(LogLineTest, StampIsLocalWallClockTimeWithTwoDigitFields) {
   const StampCase cases[] = {
-      {"UTC0", 9, 5, 7, "[09:05:07] 메시지"},
-      {"UTC0", 0, 0, 0, "[00:00:00] 메시지"},
-      {"UTC0", 23, 59, 59, "[23:59:59] 메시지"},
-      {"KST-9", 0, 5, 7, "[09:05:07] 메시지"},    // UTC+9
-      {"XYZ5", 3, 30, 0, "[22:30:00] 메시지"},    // UTC-5, the day before
+      {"UTC0", 9, 5, 7, "[09:05:07] 메시지"},    {"UTC0", 0, 0, 0, "[00:00:00] 메시지"},
+      {"UTC0", 23, 59, 59, "[23:59:59] 메시지"}, {"KST-9", 0, 5, 7, "[09:05:07] 메시지"},  // UTC+9
+      {"XYZ5", 3, 30, 0, "[22:30:00] 메시지"},  // UTC-5, the day before
   };
   for (const auto& c : cases) {
     use_time_zone(c.tz);

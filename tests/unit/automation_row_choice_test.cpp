@@ -30,11 +30,15 @@ TEST(ChooseRow, PicksTheOneUnambiguousRow) {
       {"cell trimmed with ideographic space", {row("scan2"), row("\u3000 scan \n")}, "scan", 1},
       {"single partial match kept", {row("myscan")}, "scan", 0},
       {"layout row holding rows is not a candidate",
-       {row("scan2 scan", true), row("scan2"), row("scan")}, "scan", 2},
+       {row("scan2 scan", true), row("scan2"), row("scan")},
+       "scan",
+       2},
       {"layout row around a single partial match", {row("myscan", true), row("myscan")}, "scan", 1},
       {"Korean name", {row("홍길동2"), row("홍길동")}, "홍길동", 1},
       {"special characters are plain text",
-       {row("a*b"), row("a'b\"c[x](y)^$\\")}, "a'b\"c[x](y)^$\\", 1},
+       {row("a*b"), row("a'b\"c[x](y)^$\\")},
+       "a'b\"c[x](y)^$\\",
+       1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(choose_row(c.rows, c.name), c.expected) << c.what;
@@ -58,13 +62,18 @@ struct AmbiguousCase {
 
 TEST(ChooseRow, AmbiguityFailsNamingTheRows) {
   const AmbiguousCase cases[] = {
-      {"two exact matches", {row("scan2"), row("scan"), row("scan")}, "scan",
+      {"two exact matches",
+       {row("scan2"), row("scan"), row("scan")},
+       "scan",
        {"2개", "'scan', 'scan'"}},
-      {"several partial matches", {row("myscan"), row("scan2")}, "scan",
+      {"several partial matches",
+       {row("myscan"), row("scan2")},
+       "scan",
        {"2개", "'myscan', 'scan2'", "포함"}},
-      {"partial matches differing in case", {row("Scan"), row("scan")}, "SCAN",
-       {"'Scan', 'scan'"}},
-      {"three partial matches", {row("scan-a"), row("scan-b"), row("scan-c")}, "scan",
+      {"partial matches differing in case", {row("Scan"), row("scan")}, "SCAN", {"'Scan', 'scan'"}},
+      {"three partial matches",
+       {row("scan-a"), row("scan-b"), row("scan-c")},
+       "scan",
        {"3개", "'scan-a', 'scan-b', 'scan-c'"}},
   };
   for (const auto& c : cases) {
@@ -83,7 +92,8 @@ TEST(ChooseRow, AmbiguityFailsNamingTheRows) {
 
 TEST(ChooseRow, LongAndManyRowsAreNamedShortly) {
   std::vector<RowSnapshot> rows;
-  for (int i = 0; i < 15; ++i) rows.push_back(row("scan" + std::string(200, 'x') + std::to_string(i)));
+  for (int i = 0; i < 15; ++i)
+    rows.push_back(row("scan" + std::string(200, 'x') + std::to_string(i)));
   try {
     choose_row(rows, "scan");
     ADD_FAILURE() << "no error";
