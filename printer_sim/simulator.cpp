@@ -7,6 +7,9 @@
 #include <thread>
 
 #include <httplib.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
 
 #include "printer_sim/html_template.hpp"
 #include "printer_sim/http_support.hpp"
@@ -53,6 +56,16 @@ void Simulator::start() {
 
   httplib::Server& server = impl.server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server.set_socket_options([](auto sock) {
+#ifdef _WIN32
+    httplib::default_socket_options(sock);
+#else
+    // The library's default, SO_REUSEPORT, would let a second simulator share
+    // a port that is already taken instead of failing.
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+  });
   if (impl.site.scenarios.slow) {
     const auto delay = std::chrono::milliseconds(options.delay_ms);
     server.set_pre_routing_handler([delay](const httplib::Request& request, httplib::Response&) {

@@ -22,9 +22,9 @@ struct Entry {
 struct Options {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
-  std::set<std::string> scenarios;
+  std::set<std::string> scenarios{};
   std::string admin_id = "admin";
-  std::string password;   // the factory default of these printers is empty
+  std::string password{};  // the factory default of these printers is empty
   int delay_ms = 300;     // scenario "slow"
   int session_timeout_s = 0;  // scenario "single-session": idle expiry; 0 = never
 };
