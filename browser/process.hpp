@@ -37,7 +37,10 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& profile_dir);
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Takes ownership of both handles.
+std::unique_ptr<PipeTransport> make_windows_pipe_transport(void* write_handle, void* read_handle);
+#else
 std::unique_ptr<PipeTransport> make_posix_pipe_transport(int write_fd, int read_fd);
 #endif
 

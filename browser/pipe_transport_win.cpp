@@ -1,0 +1,76 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "browser/errors.hpp"
+#include "browser/process.hpp"
+
+namespace browser::detail {
+namespace {
+
+class WindowsPipeTransport final : public PipeTransport {
+ public:
+  WindowsPipeTransport(HANDLE write_handle, HANDLE read_handle)
+      : write_(write_handle), read_(read_handle) {}
+  ~WindowsPipeTransport() override {
+    CloseHandle(write_);
+    CloseHandle(read_);
+    if (reader_thread_) CloseHandle(reader_thread_);
+  }
+
+  void write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+      if (!WriteFile(write_, bytes.data(), chunk, &written, nullptr)) {
+        throw Error("cannot write to the browser: error " + std::to_string(GetLastError()));
+      }
+      bytes.remove_prefix(written);
+    }
+  }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    remember_reader_thread();
+    if (interrupted_) return 0;
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20));
+    if (!ReadFile(read_, buffer, chunk, &got, nullptr)) return 0;
+    return interrupted_ ? 0 : got;
+  }
+
+  void interrupt() noexcept override {
+    interrupted_ = true;
+    std::lock_guard lock(thread_mutex_);
+    // A read that has already begun is cancelled; one about to begin sees
+    // the flag. The browser's exit ends any read in any case.
+    if (reader_thread_) CancelSynchronousIo(reader_thread_);
+  }
+
+ private:
+  void remember_reader_thread() {
+    std::lock_guard lock(thread_mutex_);
+    if (reader_thread_) return;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader_thread_,
+                    0, FALSE, DUPLICATE_SAME_ACCESS);
+  }
+
+  HANDLE write_;
+  HANDLE read_;
+  std::atomic<bool> interrupted_{false};
+  std::mutex thread_mutex_;
+  HANDLE reader_thread_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<PipeTransport> make_windows_pipe_transport(void* write_handle, void* read_handle) {
+  return std::make_unique<WindowsPipeTransport>(static_cast<HANDLE>(write_handle),
+                                                static_cast<HANDLE>(read_handle));
+}
+
+}  // namespace browser::detail
