@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -64,26 +65,24 @@ class InheritList {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-struct Reader {
-  HANDLE pipe;
-  std::string output;
-  bool too_large = false;
-};
-
-// Anonymous pipes have no overlapped reads, so a thread reads until the last
-// write end closes.
-DWORD WINAPI read_all(LPVOID context) {
-  auto* reader = static_cast<Reader*>(context);
-  char buffer[8192];
-  DWORD got = 0;
-  while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    reader->output.append(buffer, got);
-    if (reader->output.size() > kMaxChildOutput) {
-      reader->too_large = true;
-      break;
-    }
-  }
-  return 0;
+// Anonymous pipes cannot be read with a time-out, so the output pipe is a
+// named one with a name nobody else uses, read overlapped. The child gets the
+// synchronous, inheritable write end.
+bool create_output_pipe(Handle& read_end, Handle& write_end) {
+  static std::atomic<unsigned> serial{0};
+  const std::wstring name = L"\\\\.\\pipe\\tavemir-host-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(++serial) + L"-" +
+                            std::to_wstring(GetTickCount64());
+  // First instance only: a pipe of that name made by anyone else is refused.
+  read_end.reset(CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024,
+      0, nullptr));
+  if (!read_end.valid()) return false;
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  write_end.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return write_end.valid();
 }
 
 DWORD wait_ms(Clock::time_point deadline) {
@@ -115,16 +114,14 @@ HANDLE create_kill_on_close_job() {
 ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
                       std::chrono::milliseconds wait) {
   const auto deadline = Clock::now() + wait;
+  Handle read_end;
+  Handle write_end;
+  if (!create_output_pipe(read_end, write_end)) return {};
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE read_raw = nullptr;
-  HANDLE write_raw = nullptr;
-  if (!CreatePipe(&read_raw, &write_raw, &inheritable, 0)) return {};
-  Handle read_end(read_raw);
-  Handle write_end(write_raw);
-  if (!SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0)) return {};
   Handle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!nul.valid()) return {};
+  Handle read_done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!nul.valid() || !read_done.valid()) return {};
 
   HANDLE inherited[2] = {nul.get(), write_end.get()};
   InheritList inherit_list(inherited, 2);
@@ -142,8 +139,8 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   PROCESS_INFORMATION process_info{};
   // Suspended until it is in the job, so nothing it starts escapes the job.
   if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                      EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup.StartupInfo, &process_info)) {
+                      EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                      nullptr, &startup.StartupInfo, &process_info)) {
     return {};
   }
   Handle process(process_info.hProcess);
@@ -154,49 +151,61 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   if (job.valid()) AssignProcessToJobObject(job.get(), process.get());
   ResumeThread(main_thread.get());
 
-  Reader reader{read_end.get(), {}, false};
-  Handle reader_thread(CreateThread(nullptr, 0, read_all, &reader, 0, nullptr));
-  if (!reader_thread.valid()) {
-    TerminateProcess(process.get(), 1);
-    WaitForSingleObject(process.get(), INFINITE);
-    return {};
-  }
-
+  std::string output;
+  char buffer[8192];
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = read_done.get();
+  bool reading = false;
   bool exited = false;
   bool drained = false;
-  while (!(exited && drained)) {
+  bool too_large = false;
+  const auto start_read = [&] {
+    reading = ReadFile(read_end.get(), buffer, sizeof buffer, nullptr, &overlapped) ||
+              GetLastError() == ERROR_IO_PENDING;
+    drained = !reading;  // ERROR_BROKEN_PIPE: every write end is closed
+  };
+  start_read();
+  while (!(exited && drained) && !too_large) {
     HANDLE pending[2];
     DWORD count = 0;
     if (!exited) pending[count++] = process.get();
-    if (!drained) pending[count++] = reader_thread.get();
+    if (!drained) pending[count++] = read_done.get();
     const DWORD woke = WaitForMultipleObjects(count, pending, FALSE, wait_ms(deadline));
     if (woke >= WAIT_OBJECT_0 + count) break;  // the bound, or a failed wait
     if (pending[woke - WAIT_OBJECT_0] == process.get()) {
       exited = true;
-    } else {
-      drained = true;
-      if (reader.too_large) break;
+      continue;
     }
+    DWORD got = 0;
+    reading = false;
+    if (!GetOverlappedResult(read_end.get(), &overlapped, &got, FALSE)) {
+      drained = true;
+      continue;
+    }
+    output.append(buffer, got);
+    too_large = output.size() > kMaxChildOutput;
+    if (!too_large) start_read();
   }
 
-  if (!(exited && drained)) {
+  if (!(exited && drained) || too_large) {
     if (job.valid()) TerminateJobObject(job.get(), 1);
     TerminateProcess(process.get(), 1);
     WaitForSingleObject(process.get(), INFINITE);
-    // The killed tree's pipe ends are closed now; cancelling the read covers
-    // a write end held outside the job.
-    while (WaitForSingleObject(reader_thread.get(), 100) == WAIT_TIMEOUT) {
-      CancelSynchronousIo(reader_thread.get());
-    }
+  }
+  if (reading) {
+    // The buffer must outlive the read: cancel it and wait for that.
+    DWORD ignored = 0;
+    CancelIoEx(read_end.get(), &overlapped);
+    GetOverlappedResult(read_end.get(), &overlapped, &ignored, TRUE);
   }
   DWORD exit_code = 1;
   const bool got_code = GetExitCodeProcess(process.get(), &exit_code) != 0;
   job.reset();  // ends anything the child left in its job
 
-  if (reader.too_large) return {ChildStatus::kOutputTooLarge, {}};
+  if (too_large) return {ChildStatus::kOutputTooLarge, {}};
   if (!(exited && drained)) return {ChildStatus::kTimedOut, {}};
   if (!got_code || exit_code != 0) return {ChildStatus::kFailed, {}};
-  return {ChildStatus::kSucceeded, std::move(reader.output)};
+  return {ChildStatus::kSucceeded, std::move(output)};
 }
 
 }  // namespace host

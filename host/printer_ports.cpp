@@ -16,7 +16,8 @@ template <typename Visit>
 void for_each_line(std::string_view output, Visit visit) {
   std::string text = decode_utf8_lossy(output);
   std::string_view rest = text;
-  if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) rest.remove_prefix(kByteOrderMark.size());
+  if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    rest.remove_prefix(kByteOrderMark.size());
   while (!rest.empty()) {
     const std::size_t end = rest.find_first_of("\r\n");
     visit(rest.substr(0, end));
@@ -44,8 +45,9 @@ std::vector<std::string> sorted(const std::set<std::string>& found) {
 }  // namespace
 
 std::vector<std::string> powershell_port_query_arguments() {
-  return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-          R"ps(Get-PrinterPort | Where-Object { $_.PrinterHostAddress -match '^(\d{1,3}\.){3}\d{1,3}$' } | Select-Object -ExpandProperty PrinterHostAddress)ps"};
+  return {
+      "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+      R"ps(Get-PrinterPort | Where-Object { $_.PrinterHostAddress -match '^(\d{1,3}\.){3}\d{1,3}$' } | Select-Object -ExpandProperty PrinterHostAddress)ps"};
 }
 
 std::vector<std::string> parse_printer_port_lines(std::string_view output) {

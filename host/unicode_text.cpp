@@ -11,7 +11,9 @@ struct Decoded {
   std::size_t length;
 };
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // The well-formed sequence that starts at `at`, following the table of
 // well-formed byte sequences in the Unicode standard.
@@ -70,8 +72,8 @@ std::string decode_utf8_lossy(std::string_view bytes) {
 
 bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -84,11 +86,13 @@ std::string_view trim_white_space(std::string_view text) {
   std::size_t end = text.size();
   while (end > begin) {
     std::size_t start = end - 1;
-    while (start > begin && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) {
+    while (start > begin && end - start < 4 &&
+           is_continuation(static_cast<unsigned char>(text[start]))) {
       --start;
     }
     const auto decoded = decode_at(text, start);
-    if (!decoded || start + decoded->length != end || !is_unicode_white_space(decoded->code_point)) {
+    if (!decoded || start + decoded->length != end ||
+        !is_unicode_white_space(decoded->code_point)) {
       break;
     }
     end = start;

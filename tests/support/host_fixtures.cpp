@@ -1,28 +1,36 @@
-#ifndef _WIN32
 #include "tests/support/host_fixtures.hpp"
 
-#include <signal.h>
-#include <stdlib.h>
-
-#include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <signal.h>
+
+#include <cerrno>
+#endif
+
 namespace host_test {
 
-std::filesystem::path host_fixture(const std::string& name) {
-  // This file's own location finds the source tree, wherever it was cloned.
-  static const std::filesystem::path dir =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "host";
-  return dir / name;
-}
-
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavemir-host-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / ("tavemir-host-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = std::move(candidate);
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary directory could be made");
 }
 
 TempDir::~TempDir() {
@@ -30,32 +38,32 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // _putenv_s keeps the C runtime's copy and the one children inherit alike;
+  // an empty value removes the variable.
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+#endif
+}
+
+}  // namespace
+
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)) {
-  if (const char* old = ::getenv(name_.c_str())) saved_ = old;
-  if (value) {
-    ::setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+  set_env(name_, value);
 }
 
 ScopedEnv::~ScopedEnv() {
-  if (saved_) {
-    ::setenv(name_.c_str(), saved_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
-
-ScopedProgramOnPath::ScopedProgramOnPath(const std::string& program_name,
-                                         const std::optional<std::string>& fixture) {
-  std::string path = dir_.path().string();
-  if (fixture) {
-    std::filesystem::create_symlink(host_fixture(*fixture), dir_.path() / program_name);
-    if (const char* old = ::getenv("PATH")) path += std::string(":") + old;
-  }
-  path_.emplace("PATH", path);
+  set_env(name_, saved_);
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
@@ -76,16 +84,7 @@ std::vector<std::string> split_nul_terminated(const std::string& text) {
   return pieces;
 }
 
-bool process_has_ended(pid_t pid) {
-  if (::kill(pid, 0) != 0) return errno == ESRCH;
-  // Alive as far as kill() knows; a zombie has ended all the same.
-  const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  const std::size_t close = stat->rfind(')');
-  return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] == 'Z';
-}
-
-bool wait_for_process_end(pid_t pid, std::chrono::milliseconds limit) {
+bool wait_for_process_end(long pid, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!process_has_ended(pid)) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -94,5 +93,50 @@ bool wait_for_process_end(pid_t pid, std::chrono::milliseconds limit) {
   return true;
 }
 
-}  // namespace host_test
+#ifdef _WIN32
+
+bool process_has_ended(long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return true;
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+std::filesystem::path host_standin() {
+  std::wstring self(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+  self.resize(length);
+  return std::filesystem::path(self).parent_path() / "host_standin.exe";
+}
+
+#else
+
+bool process_has_ended(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  const std::size_t close = stat->rfind(')');
+  return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] == 'Z';
+}
+
+std::filesystem::path host_fixture(const std::string& name) {
+  // This file's own location finds the source tree, wherever it was cloned.
+  static const std::filesystem::path dir =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "host";
+  return dir / name;
+}
+
+ScopedProgramOnPath::ScopedProgramOnPath(const std::string& program_name,
+                                         const std::optional<std::string>& fixture) {
+  std::string path = dir_.path().string();
+  if (fixture) {
+    std::filesystem::create_symlink(host_fixture(*fixture), dir_.path() / program_name);
+    if (const char* old = std::getenv("PATH")) path += std::string(":") + old;
+  }
+  path_.emplace("PATH", path);
+}
+
 #endif
+
+}  // namespace host_test

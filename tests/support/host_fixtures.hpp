@@ -1,9 +1,7 @@
 #pragma once
-// Helpers for the host tests: the stand-in programs under tests/fixtures/host,
-// scoped changes of the environment, and checks on processes. POSIX only.
-#ifndef _WIN32
-#include <sys/types.h>
-
+// Helpers for the host tests: the stand-in programs (scripts under
+// tests/fixtures/host on POSIX, the host_standin executable on Windows),
+// scoped changes of the environment, and checks on processes.
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -11,9 +9,6 @@
 #include <vector>
 
 namespace host_test {
-
-// The stand-in program `name` in the source tree's tests/fixtures/host.
-std::filesystem::path host_fixture(const std::string& name);
 
 // A fresh directory, removed with everything in it at the end of the scope.
 class TempDir {
@@ -42,6 +37,26 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
+// The whole content of a file, or nothing if it cannot be read.
+std::optional<std::string> read_file(const std::filesystem::path& path);
+
+// Splits text at NUL bytes, each piece ended by one (as `printf '%s\0'`).
+std::vector<std::string> split_nul_terminated(const std::string& text);
+
+// True once process `pid` no longer runs (a zombie nobody reaped counts as
+// ended).
+bool process_has_ended(long pid);
+
+// Waits (polling) until process `pid` has ended or `limit` has passed.
+bool wait_for_process_end(long pid, std::chrono::milliseconds limit);
+
+#ifdef _WIN32
+// The host_standin executable, beside the running test executable.
+std::filesystem::path host_standin();
+#else
+// The stand-in script `name` in the source tree's tests/fixtures/host.
+std::filesystem::path host_fixture(const std::string& name);
+
 // Makes `program_name` on PATH run the stand-in `fixture`: a directory holding
 // a link of that name is put first on PATH for the scope. With no fixture the
 // directory stays empty and PATH is that directory alone, so the program is
@@ -54,18 +69,6 @@ class ScopedProgramOnPath {
   TempDir dir_;
   std::optional<ScopedEnv> path_;
 };
-
-// The whole content of a file, or nothing if it cannot be read.
-std::optional<std::string> read_file(const std::filesystem::path& path);
-
-// Splits text at NUL bytes, each piece ended by one (as `printf '%s\0'`).
-std::vector<std::string> split_nul_terminated(const std::string& text);
-
-// True once `pid` no longer runs: gone, or a zombie nobody has reaped yet.
-bool process_has_ended(pid_t pid);
-
-// Waits (polling) until `pid` has ended or `limit` has passed.
-bool wait_for_process_end(pid_t pid, std::chrono::milliseconds limit);
+#endif
 
 }  // namespace host_test
-#endif

@@ -27,7 +27,9 @@ using host_test::host_fixture;
 using host_test::ScopedEnv;
 using host_test::TempDir;
 
-bool reaped(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool reaped(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 TEST(HostChildProcess, CapturesStdoutAndStderrAsOneStream) {
   const auto result = host::run_child(host_fixture("ports_ok.sh"), {}, 30s);
@@ -40,9 +42,9 @@ TEST(HostChildProcess, PassesEveryArgumentUntouchedWithoutAShell) {
   TempDir dir;
   const auto args_file = dir.path() / "args";
   ScopedEnv env("HOST_FIXTURE_ARGS_FILE", args_file.string());
-  const std::vector<std::string> args = {
-      "-Command", "a b", "", "$HOME", "'single'", "\"double\"", "`id`", "; exit 1", "*",
-      "back\\slash", "\xEC\x9E\xA5 \xE3\x80\x80"};
+  const std::vector<std::string> args = {"-Command",     "a b",  "",         "$HOME", "'single'",
+                                         "\"double\"",   "`id`", "; exit 1", "*",     "back\\slash",
+                                         "\uC7A5 \u3000"};
   const auto result = host::run_child(host_fixture("ports_ok.sh"), args, 30s);
   ASSERT_EQ(result.status, ChildStatus::kSucceeded);
   const auto recorded = host_test::read_file(args_file);
@@ -57,7 +59,8 @@ TEST(HostChildProcess, FailedOrUnstartableChildGivesNoOutput) {
     std::filesystem::path program;
     ChildStatus status;
   } cases[] = {
-      {"prints, then exits with status 3", host_fixture("ports_then_fail.sh"), ChildStatus::kFailed},
+      {"prints, then exits with status 3", host_fixture("ports_then_fail.sh"),
+       ChildStatus::kFailed},
       {"prints, then dies of a signal", host_fixture("killed_by_signal.sh"), ChildStatus::kFailed},
       {"missing program", dir.path() / "no-such-program", ChildStatus::kNotStarted},
       {"not executable", host_fixture("not_executable.sh"), ChildStatus::kNotStarted},

@@ -89,7 +89,7 @@ TEST(HostWindowsCommandLine, EveryArgumentSurvivesTheChildsSplitting) {
       "\"",
       "\\\"",
       "a\\\\\"b c",
-      "\xEC\x9E\xA5\xEC\xB9\x98 \xEC\x9D\xB4\xEB\xA6\x84",  // Hangul with a space
+      "\uC7A5\uCE58 \uC774\uB984",  // Hangul with a space
   };
   const std::string line = host::windows_command_line(program, args);
   std::vector<std::string> expected = {program};

@@ -21,11 +21,20 @@ TEST(HostLocalIp, EachBranchOfTheChoice) {
     std::string expected;
     bool host_name_asked;
   } cases[] = {
-      {"socket works: its address", {RouteProbeStatus::kFound, "192.168.0.20"}, "10.9.9.9",
-       "192.168.0.20", false},
-      {"connect fails: host-name address", {RouteProbeStatus::kNoRoute, ""}, "10.9.9.9",
-       "10.9.9.9", true},
-      {"connect and host name fail: empty", {RouteProbeStatus::kNoRoute, ""}, std::nullopt, "",
+      {"socket works: its address",
+       {RouteProbeStatus::kFound, "192.168.0.20"},
+       "10.9.9.9",
+       "192.168.0.20",
+       false},
+      {"connect fails: host-name address",
+       {RouteProbeStatus::kNoRoute, ""},
+       "10.9.9.9",
+       "10.9.9.9",
+       true},
+      {"connect and host name fail: empty",
+       {RouteProbeStatus::kNoRoute, ""},
+       std::nullopt,
+       "",
        true},
       {"no socket at all: empty", {RouteProbeStatus::kNoSocket, ""}, "10.9.9.9", "", false},
   };
