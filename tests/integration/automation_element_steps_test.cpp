@@ -87,7 +87,7 @@ constexpr char kClickPage[] = R"HTML(<!DOCTYPE html>
   function block() {
     if (blocked) return;
     blocked = true;
-    const until = Date.now() + 3000;
+    const until = Date.now() + 12000;
     while (Date.now() < until) {}
   }
   setTimeout(() => {
@@ -150,13 +150,15 @@ TEST_F(ElementStepsTest, SafeClick) {
 }
 
 // With force already on, a click that fails is retried with force once more.
-// The page blocks inside the first press for longer than the click may take.
+// The page blocks inside the first press for 12 s. Whether the first click
+// gives up after its 8 s or, once its events are on their way, after the
+// browser layer's 10 s, the page is free again before the retry's 8 s end.
 TEST_F(ElementStepsTest, SafeClickRetriesAFailedForcedClick) {
   session_.open_work_html(kClickPage);
   const auto work = session_.work();
   RecordingLog log;
   const Failure failure =
-      outcome_of([&] { automation::safe_click(work.locator("#busy"), log, "라벨", true, 2000ms); });
+      outcome_of([&] { automation::safe_click(work.locator("#busy"), log, "라벨", true, 8000ms); });
   EXPECT_EQ(name_of(failure), name_of(Failure::None));
   EXPECT_EQ(log.lines(), std::vector<std::string>{"클릭: 라벨 (force-retry)"});
   work.locator("#out").filter_has_text("busy;").wait_for(browser::WaitState::Attached, 10000ms);
