@@ -32,10 +32,12 @@ inline constexpr std::size_t kMaxChildOutput = 4 * 1024 * 1024;
 // POSIX: a `program` without a slash is looked up on PATH. Windows: `program`
 // must be a full path; nothing is searched.
 // The child reads an empty standard input and writes both output streams into
-// one pipe. Past the bound (or past kMaxChildOutput) it is killed, with every
-// process of its own group (POSIX) or job (Windows). In every case it has
-// ended and been reaped when the call returns, and none of our descriptors or
-// handles leak into it except its standard streams.
+// one pipe. Past the bound (or past kMaxChildOutput) it is killed. When the
+// call returns, on every path, the child has ended and been reaped, and
+// whatever it left in its process group (POSIX) or job (Windows) has been
+// killed. Of what this call opens, only
+// the child's standard streams reach it (POSIX: close-on-exec; Windows: an
+// explicit list of inherited handles, so nothing else of ours is inherited).
 // Blocks for at most about `wait`. Never throws but std::bad_alloc.
 ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
                       std::chrono::milliseconds wait);
