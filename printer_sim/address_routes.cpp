@@ -25,7 +25,9 @@ constexpr char kNotice[] =
 constexpr int kListFillDelayMs = 300;
 constexpr std::size_t kMaxServerName = 128;
 
-AdminSession::Clock::time_point now() { return AdminSession::Clock::now(); }
+AdminSession::Clock::time_point now() {
+  return AdminSession::Clock::now();
+}
 
 std::string registration_number(int id) {
   char text[16];
@@ -115,8 +117,7 @@ void edit_page(Site& site, const httplib::Request& request, httplib::Response& r
     data.values["name"] = record->entry.name;
     data.values["token"] = *token;
   }
-  data.values["page_conf"] =
-      script_json({{"notice", site.scenarios.stray_dialog ? kNotice : ""}});
+  data.values["page_conf"] = script_json({{"notice", site.scenarios.stray_dialog ? kNotice : ""}});
   send_html(response, render_template(pages::adrsGetUser_html, data));
 }
 
@@ -138,10 +139,9 @@ void folder_page(Site& site, const httplib::Request& request, httplib::Response&
   const Scenarios& sc = site.scenarios;
   data.values["smb_label"] = sc.no_smb_text ? "Windows 공유 폴더" : "SMB";
   data.values["ftp_label"] = sc.ftp_radio_only ? "FTP 프로토콜" : "FTP";
-  data.values["page_conf"] =
-      script_json({{"locked", sc.no_dialog},
-                   {"serverNamePadding", sc.pad_server_name ? "  " : ""},
-                   {"serverNameSuffix", sc.mangle_server_name ? "0" : ""}});
+  data.values["page_conf"] = script_json({{"locked", sc.no_dialog},
+                                          {"serverNamePadding", sc.pad_server_name ? "  " : ""},
+                                          {"serverNameSuffix", sc.mangle_server_name ? "0" : ""}});
   send_html(response, render_template(pages::adrsGetUserFolder_html, data));
 }
 

@@ -9,7 +9,8 @@ namespace printer_sim {
 namespace {
 
 int parse_number(const std::string& option, const std::string& text, int min, int max) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     throw std::invalid_argument(option + " needs a number, got '" + text + "'");
   }
   const int value = std::stoi(text);
@@ -38,7 +39,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     std::string option = args[i];
     std::string value;
     bool has_value = false;
-    if (const std::size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+    if (const std::size_t eq = option.find('=');
+        option.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = option.substr(eq + 1);
       option = option.substr(0, eq);
       has_value = true;

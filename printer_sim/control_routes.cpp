@@ -44,17 +44,17 @@ void add_control_routes(httplib::Server& server, Site& site) {
     site.reset();
     send_json(response, json_text(site.state_json()));
   });
-  server.Post("/__sim/entries", [&site](const httplib::Request& request,
-                                        httplib::Response& response) {
-    std::string problem;
-    const auto entry = entry_from_json(request.body, problem);
-    if (!entry) return send_problem(response, problem);
-    {
-      std::lock_guard lock(site.mutex);
-      site.book.add(*entry);
-    }
-    send_json(response, json_text(site.state_json()), 201);
-  });
+  server.Post("/__sim/entries",
+              [&site](const httplib::Request& request, httplib::Response& response) {
+                std::string problem;
+                const auto entry = entry_from_json(request.body, problem);
+                if (!entry) return send_problem(response, problem);
+                {
+                  std::lock_guard lock(site.mutex);
+                  site.book.add(*entry);
+                }
+                send_json(response, json_text(site.state_json()), 201);
+              });
 }
 
 }  // namespace printer_sim

@@ -19,8 +19,8 @@ struct Scenarios {
   bool no_dialog = false;           // change and deletion requests are dropped
   bool no_refresh_link = false;
   bool no_logout_link = false;
-  bool stray_dialog = false;        // an alert() when the list or the edit screen opens
-  bool single_session = false;      // a second login is refused while one is active
+  bool stray_dialog = false;    // an alert() when the list or the edit screen opens
+  bool single_session = false;  // a second login is refused while one is active
 
   // Throws std::invalid_argument naming the first unknown name and listing the
   // known ones.

@@ -43,7 +43,9 @@ struct Simulator::Impl {
 
 Simulator::Simulator(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+  stop();
+}
 
 void Simulator::start() {
   Impl& impl = *impl_;
@@ -56,6 +58,10 @@ void Simulator::start() {
 
   httplib::Server& server = impl.server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  // An idle or half-sent connection holds its worker, and stop() waits for
+  // every worker: short limits keep stopping quick while a browser is open.
+  server.set_keep_alive_timeout(1);
+  server.set_read_timeout(2, 0);
   server.set_socket_options([](auto sock) {
 #ifdef _WIN32
     httplib::default_socket_options(sock);
@@ -111,11 +117,17 @@ void Simulator::stop() noexcept {
   impl.thread.join();
 }
 
-int Simulator::port() const { return impl_->port; }
+int Simulator::port() const {
+  return impl_->port;
+}
 
-std::string Simulator::address() const { return impl_->host + ":" + std::to_string(impl_->port); }
+std::string Simulator::address() const {
+  return impl_->host + ":" + std::to_string(impl_->port);
+}
 
-std::string Simulator::base_url() const { return "http://" + address(); }
+std::string Simulator::base_url() const {
+  return "http://" + address();
+}
 
 std::vector<Entry> Simulator::entries() const {
   std::lock_guard lock(impl_->site.mutex);
@@ -137,15 +149,21 @@ int Simulator::logouts() const {
   return impl_->site.session.logouts();
 }
 
-nlohmann::json Simulator::state() const { return impl_->site.state_json(); }
+nlohmann::json Simulator::state() const {
+  return impl_->site.state_json();
+}
 
-void Simulator::reset() { impl_->site.reset(); }
+void Simulator::reset() {
+  impl_->site.reset();
+}
 
 void Simulator::add_entry(const Entry& entry) {
   std::lock_guard lock(impl_->site.mutex);
   impl_->site.book.add(entry);
 }
 
-const std::set<std::string>& Simulator::known_scenarios() { return scenario_names(); }
+const std::set<std::string>& Simulator::known_scenarios() {
+  return scenario_names();
+}
 
 }  // namespace printer_sim

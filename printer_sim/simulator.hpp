@@ -24,8 +24,8 @@ struct Options {
   int port = 0;  // 0: any free port
   std::set<std::string> scenarios{};
   std::string admin_id = "admin";
-  std::string password{};  // the factory default of these printers is empty
-  int delay_ms = 300;     // scenario "slow"
+  std::string password{};     // the factory default of these printers is empty
+  int delay_ms = 300;         // scenario "slow"
   int session_timeout_s = 0;  // scenario "single-session": idle expiry; 0 = never
 };
 

@@ -16,7 +16,9 @@ constexpr char kWrongCredentials[] = "로그인 사용자 이름 또는 로그�
 constexpr char kSessionBusy[] =
     "다른 관리자가 로그인되어 있어 로그인할 수 없습니다. 잠시 후 다시 시도하십시오.";
 
-AdminSession::Clock::time_point now() { return AdminSession::Clock::now(); }
+AdminSession::Clock::time_point now() {
+  return AdminSession::Clock::now();
+}
 
 void send_login_page(httplib::Response& response, const std::string& error) {
   TemplateData data;

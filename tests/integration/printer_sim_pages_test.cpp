@@ -46,11 +46,16 @@ nlohmann::json page_conf(const std::string& html) {
 }
 
 Form folder_form(const std::string& token, int id, const std::string& server) {
-  return {{"wimToken", token},          {"entryIndexIn", std::to_string(id)},
-          {"mode", "MODUSER"},          {"folderProtocolIn", "FTP"},
-          {"folderServerNameIn", server}, {"folderPortIn", "21"},
-          {"folderPathIn", "\\scan"},   {"folderUserNameIn", ""},
-          {"folderPasswordIn", ""},     {"folderServerNameIn", ""},
+  return {{"wimToken", token},
+          {"entryIndexIn", std::to_string(id)},
+          {"mode", "MODUSER"},
+          {"folderProtocolIn", "FTP"},
+          {"folderServerNameIn", server},
+          {"folderPortIn", "21"},
+          {"folderPathIn", "\\scan"},
+          {"folderUserNameIn", ""},
+          {"folderPasswordIn", ""},
+          {"folderServerNameIn", ""},
           {"folderTreeIn", ""}};
 }
 
@@ -71,7 +76,8 @@ TEST_F(PrinterSimPages, FolderChangeHappensOnlyOnConfirmation) {
   EXPECT_TRUE(contains(folder.body, "value=\"192.168.10.20\""));  // the entry's current values
   EXPECT_TRUE(contains(folder.body, "value=\"SMB\" checked"));
 
-  const Reply confirm = client_.post_form(kFolderConfirm, folder_form(token_, kScanId, "  10.0.0.1 "));
+  const Reply confirm =
+      client_.post_form(kFolderConfirm, folder_form(token_, kScanId, "  10.0.0.1 "));
   ASSERT_EQ(confirm.status, 200) << confirm.body;
   EXPECT_TRUE(contains(confirm.body, "<input type=\"submit\" class=\"button\" value=\"확인\">"));
   EXPECT_EQ(sim_.entries(), Simulator::seed_entries()) << "nothing saved before 확인";
@@ -95,8 +101,8 @@ TEST_F(PrinterSimPages, DeletionHappensOnlyOnConfirmation) {
   EXPECT_TRUE(contains(confirm.body, "&nbsp;확인</a>"));
   EXPECT_EQ(sim_.entries(), Simulator::seed_entries());
 
-  const Reply done = client_.post_form(kDelete, {{"wimToken", form_token(confirm.body)},
-                                                 {"entryIndexIn", "3"}});
+  const Reply done =
+      client_.post_form(kDelete, {{"wimToken", form_token(confirm.body)}, {"entryIndexIn", "3"}});
   EXPECT_EQ(done.status, 303);
   std::vector<Entry> expected = Simulator::seed_entries();
   expected.erase(expected.begin() + (kScanId - 1));
@@ -130,9 +136,12 @@ TEST_F(PrinterSimPages, BadRequestsGetAnErrorPageAndChangeNothing) {
        },
        404},
       {"confirm without a server name",
-       [&] { return client_.post_form(kFolderConfirm, {{"wimToken", token_}, {"entryIndexIn", "3"},
-                                                       {"folderProtocolIn", "FTP"},
-                                                       {"folderPathIn", "/"}}); },
+       [&] {
+         return client_.post_form(kFolderConfirm, {{"wimToken", token_},
+                                                   {"entryIndexIn", "3"},
+                                                   {"folderProtocolIn", "FTP"},
+                                                   {"folderPathIn", "/"}});
+       },
        400},
       {"confirm with a blank server name",
        [&] { return client_.post_form(kFolderConfirm, folder_form(token_, 3, "   ")); }, 400},
@@ -144,7 +153,9 @@ TEST_F(PrinterSimPages, BadRequestsGetAnErrorPageAndChangeNothing) {
        },
        400},
       {"save with nothing confirmed",
-       [&] { return client_.post_form(kFolderSave, {{"wimToken", token_}, {"entryIndexIn", "3"}}); },
+       [&] {
+         return client_.post_form(kFolderSave, {{"wimToken", token_}, {"entryIndexIn", "3"}});
+       },
        400},
       {"save of another entry than confirmed",
        [&] {
@@ -152,22 +163,39 @@ TEST_F(PrinterSimPages, BadRequestsGetAnErrorPageAndChangeNothing) {
          return client_.post_form(kFolderSave, {{"wimToken", token_}, {"entryIndexIn", "3"}});
        },
        400},
-      {"delete screen of an unknown entry", [&] { return client_.get(kDeleteConfirm + std::string("42")); },
-       404},
+      {"delete screen of an unknown entry",
+       [&] { return client_.get(kDeleteConfirm + std::string("42")); }, 404},
       {"delete of a known and an unknown entry",
-       [&] { return client_.post_form(kDelete, {{"wimToken", token_}, {"entryIndexIn", "3"},
-                                                {"entryIndexIn", "42"}}); },
+       [&] {
+         return client_.post_form(
+             kDelete, {{"wimToken", token_}, {"entryIndexIn", "3"}, {"entryIndexIn", "42"}});
+       },
        404},
       {"delete naming no entry",
-       [&] { return client_.post_form(kDelete, {{"wimToken", token_}}); }, 404},
+       [&] {
+         return client_.post_form(kDelete, {{"wimToken", token_}});
+       },
+       404},
       {"delete with a wrong token",
-       [&] { return client_.post_form(kDelete, {{"wimToken", "x"}, {"entryIndexIn", "3"}}); }, 403},
+       [&] {
+         return client_.post_form(kDelete, {{"wimToken", "x"}, {"entryIndexIn", "3"}});
+       },
+       403},
       {"delete without session",
-       [&] { return guest.post_form(kDelete, {{"wimToken", token_}, {"entryIndexIn", "3"}}); }, 403},
+       [&] {
+         return guest.post_form(kDelete, {{"wimToken", token_}, {"entryIndexIn", "3"}});
+       },
+       403},
       {"logout with a wrong token",
-       [&] { return client_.post_form(kLogout, {{"wimToken", "x"}}); }, 403},
+       [&] {
+         return client_.post_form(kLogout, {{"wimToken", "x"}});
+       },
+       403},
       {"logout without session",
-       [&] { return guest.post_form(kLogout, {{"wimToken", token_}}); }, 403},
+       [&] {
+         return guest.post_form(kLogout, {{"wimToken", token_}});
+       },
+       403},
   };
   const nlohmann::json before = client_.state();
   for (const Case& c : cases) {
@@ -265,7 +293,8 @@ TEST(PrinterSimScenarios, EachChangesWhatIsServed) {
   EXPECT_EQ(page_conf(plain.folder)["serverNamePadding"], "");
   EXPECT_EQ(page_conf(plain.folder)["serverNameSuffix"], "");
 
-  EXPECT_TRUE(contains(probe({"menu-visible"}).top, "<div class=\"subMenu\" style=\"display:block\">"));
+  EXPECT_TRUE(
+      contains(probe({"menu-visible"}).top, "<div class=\"subMenu\" style=\"display:block\">"));
   const Probe hover = probe({"hover-broken"});
   EXPECT_TRUE(contains(hover.top, "<div class=\"menuShield\"></div>"));
   EXPECT_TRUE(contains(hover.top, "<div class=\"shortcutItem\" onclick=\"openAddressBook()\">"));

@@ -15,7 +15,9 @@ using printer_sim_test::SimProcess;
 
 constexpr int kExitWaitMs = 20000;
 
-std::string program() { return printer_sim_test::test_bin_dir() + "/printer-sim"; }
+std::string program() {
+  return printer_sim_test::test_bin_dir() + "/printer-sim";
+}
 
 // Starts the program and reads its first line; returns the port it names.
 int started_port(SimProcess& process) {

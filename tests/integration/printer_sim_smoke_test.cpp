@@ -17,8 +17,8 @@ using printer_sim_test::SimClient;
 nlohmann::json seed_json() {
   nlohmann::json out = nlohmann::json::array();
   for (const Entry& e : Simulator::seed_entries()) {
-    out.push_back({{"name", e.name}, {"protocol", e.protocol}, {"server", e.server},
-                   {"path", e.path}});
+    out.push_back(
+        {{"name", e.name}, {"protocol", e.protocol}, {"server", e.server}, {"path", e.path}});
   }
   return out;
 }
@@ -39,8 +39,9 @@ TEST_F(PrinterSimSmoke, ServesTheEntryFramesetAndTheSeed) {
   EXPECT_NE(entry.body.find("<frameset"), std::string::npos);
   EXPECT_LT(entry.body.find("<frameset"), entry.body.find("<body")) << "no body before the frames";
   EXPECT_NE(entry.body.find("title=\"머리글 영역\""), std::string::npos);
-  EXPECT_NE(entry.body.find("<frame src=\"/web/guest/ko/websys/webArch/topPage.cgi\" name=\"work\""),
-            std::string::npos);
+  EXPECT_NE(
+      entry.body.find("<frame src=\"/web/guest/ko/websys/webArch/topPage.cgi\" name=\"work\""),
+      std::string::npos);
 
   const nlohmann::json state = client_.state();
   EXPECT_EQ(state["entries"], seed_json());
@@ -63,7 +64,8 @@ TEST_F(PrinterSimSmoke, AddedEntriesRoundTripAndResetRestoresTheSeed) {
       "  two  spaces  ",
   };
   for (const std::string& name : names) {
-    const nlohmann::json body = {{"name", name}, {"protocol", "FTP"}, {"server", "h"}, {"path", "/p"}};
+    const nlohmann::json body = {
+        {"name", name}, {"protocol", "FTP"}, {"server", "h"}, {"path", "/p"}};
     ASSERT_EQ(client_.post_json("/__sim/entries", body.dump()).status, 201) << name;
   }
   const nlohmann::json entries = client_.state()["entries"];

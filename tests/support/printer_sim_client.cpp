@@ -47,7 +47,8 @@ bool SimClient::login(const std::string& admin_id, const std::string& password) 
                          {"userid", base64(admin_id)},
                          {"password", base64(password)},
                          {"open", ""}};
-  auto result = client.Post("/web/guest/ko/websys/webArch/login.cgi", headers_with(cookie_), params);
+  auto result =
+      client.Post("/web/guest/ko/websys/webArch/login.cgi", headers_with(cookie_), params);
   if (!result) throw std::runtime_error("no reply to login");
   if (result->status != 303) return false;
   const std::string set_cookie = result->get_header_value("Set-Cookie");

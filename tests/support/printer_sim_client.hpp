@@ -16,8 +16,7 @@ namespace printer_sim_test {
 // A simulator that is serving from construction on, so that members built
 // after it (clients) can take its port.
 struct RunningSimulator : printer_sim::Simulator {
-  explicit RunningSimulator(printer_sim::Options options = {})
-      : Simulator(std::move(options)) {
+  explicit RunningSimulator(printer_sim::Options options = {}) : Simulator(std::move(options)) {
     start();
   }
 };

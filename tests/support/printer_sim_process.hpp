@@ -1,8 +1,8 @@
 #pragma once
 // Runs the printer-sim program as a child with pipes on its standard input and
 // output, for tests of the program itself. POSIX only.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace printer_sim_test {

@@ -30,9 +30,14 @@ TEST(PrinterSimCommandLine, DefaultsAndEveryOption) {
 
 TEST(PrinterSimCommandLine, RefusesBadInput) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--scenario", "no-such-thing"}, {"--port", "70000"}, {"--port", "-1"},
-      {"--port", "12a"},               {"--port"},          {"--delay-ms", ""},
-      {"--verbose"},                   {"stray"},
+      {"--scenario", "no-such-thing"},
+      {"--port", "70000"},
+      {"--port", "-1"},
+      {"--port", "12a"},
+      {"--port"},
+      {"--delay-ms", ""},
+      {"--verbose"},
+      {"stray"},
   };
   for (const auto& args : bad) {
     EXPECT_THROW(parse_command_line(args), std::invalid_argument) << args[0];

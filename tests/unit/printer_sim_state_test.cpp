@@ -16,8 +16,8 @@ using std::chrono::seconds;
 using Clock = AdminSession::Clock;
 
 std::ptrdiff_t index_of(const std::vector<Entry>& entries, const std::string& name) {
-  auto it = std::find_if(entries.begin(), entries.end(),
-                         [&](const Entry& e) { return e.name == name; });
+  auto it =
+      std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
   return it == entries.end() ? -1 : it - entries.begin();
 }
 

@@ -19,14 +19,13 @@ TEST(PrinterSimTemplate, EscapesValuesAndKeepsRawOnes) {
 }
 
 TEST(PrinterSimTemplate, SectionsFollowFlagsAndNest) {
-  const std::string text =
-      "[{{#in}}A{{#out}}B{{/out}}{{^out}}C{{/out}}{{/in}}{{^in}}D{{/in}}]";
+  const std::string text = "[{{#in}}A{{#out}}B{{/out}}{{^out}}C{{/out}}{{/in}}{{^in}}D{{/in}}]";
   struct Case {
     std::set<std::string, std::less<>> flags;
     const char* expected;
   };
-  for (const Case& c : {Case{{}, "[D]"}, Case{{"in"}, "[AC]"}, Case{{"in", "out"}, "[AB]"},
-                        Case{{"out"}, "[D]"}}) {
+  for (const Case& c :
+       {Case{{}, "[D]"}, Case{{"in"}, "[AC]"}, Case{{"in", "out"}, "[AB]"}, Case{{"out"}, "[D]"}}) {
     TemplateData data;
     data.flags = c.flags;
     EXPECT_EQ(render_template(text, data), c.expected);
