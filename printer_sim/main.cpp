@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -50,8 +51,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Every thread started from here on inherits the mask, so only sigwait()
-  // below receives these.
+  // A shell starting us in the background may have set these to be ignored,
+  // and an ignored signal never reaches sigwait(). Every thread started from
+  // here on inherits the mask, so only sigwait() below receives them.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
