@@ -131,7 +131,8 @@ ScopedProgramOnPath::ScopedProgramOnPath(const std::string& program_name,
                                          const std::optional<std::string>& fixture) {
   std::string path = dir_.path().string();
   if (fixture) {
-    std::filesystem::create_symlink(host_fixture(*fixture), dir_.path() / program_name);
+    std::filesystem::create_symlink(std::filesystem::absolute(host_fixture(*fixture)),
+                                    dir_.path() / program_name);
     if (const char* old = std::getenv("PATH")) path += std::string(":") + old;
   }
   path_.emplace("PATH", path);
