@@ -20,8 +20,9 @@ int text_width(const QWidget* widget, int chars) {
 void set_width_in_chars(QLineEdit* edit, int chars) {
   QStyleOptionFrame option;
   option.initFrom(edit);
-  option.lineWidth =
-      edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  option.lineWidth = edit->hasFrame()
+                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
   option.state |= QStyle::State_Sunken;
   // QLineEdit keeps a fixed inner margin of 2 pixels on each side of its text.
   constexpr int kInnerMargin = 2;

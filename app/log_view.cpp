@@ -17,8 +17,8 @@ QSize LogView::sizeHint() const {
   // The contents margins already hold the frame.
   const QMargins margins = contentsMargins();
   const int document_margin = static_cast<int>(document()->documentMargin());
-  const int height = lines_ * fontMetrics().lineSpacing() + 2 * document_margin + margins.top() +
-                     margins.bottom();
+  const int height =
+      lines_ * fontMetrics().lineSpacing() + 2 * document_margin + margins.top() + margins.bottom();
   return {base.width(), height};
 }
 

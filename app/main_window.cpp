@@ -155,8 +155,8 @@ QWidget* App::build_settings_box() {
                   Qt::AlignLeft);
   grid->addWidget(target_name_var, 0, 1, Qt::AlignLeft);
   grid->addLayout(
-      padded(new QLabel(QStringLiteral("서버 IP(수정값) - 내 PC IP 기본"), box), 0, 0, 4, 4), 1,
-      0, Qt::AlignLeft);
+      padded(new QLabel(QStringLiteral("서버 IP(수정값) - 내 PC IP 기본"), box), 0, 0, 4, 4), 1, 0,
+      Qt::AlignLeft);
   grid->addWidget(server_ip_var, 1, 1, Qt::AlignLeft);
   grid->addLayout(padded(reload, 6, 6), 1, 2);
   grid->setColumnStretch(3, 1);
@@ -287,8 +287,8 @@ void App::on_update() {
 void App::on_delete() {
   const std::optional<CommonInputs> inputs = _common();
   if (!inputs) return;
-  const QString question = QStringLiteral("정말 삭제할까요?\n\n이름: ") +
-                           QString::fromStdString(inputs->target_name);
+  const QString question =
+      QStringLiteral("정말 삭제할까요?\n\n이름: ") + QString::fromStdString(inputs->target_name);
   if (!boxes_->ask_yes_no(QStringLiteral("삭제 확인"), question)) return;
   log(QStringLiteral("========== 실행 시작(삭제) =========="));
   log(QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip));
@@ -342,6 +342,8 @@ void App::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void App::log(const QString& message) { logger.log(message.toStdString()); }
+void App::log(const QString& message) {
+  logger.log(message.toStdString());
+}
 
 }  // namespace app

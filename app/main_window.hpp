@@ -30,9 +30,9 @@ inline constexpr char kFallbackPrinterIp[] = "192.168.0.100";
 
 // What both commands need, read from the inputs.
 struct CommonInputs {
-  std::string printer_ip;  // trimmed
-  std::string admin_id;    // trimmed
-  std::string admin_pw;    // exactly as typed
+  std::string printer_ip;   // trimmed
+  std::string admin_id;     // trimmed
+  std::string admin_pw;     // exactly as typed
   std::string target_name;  // trimmed
   bool headful = true;
 };

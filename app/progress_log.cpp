@@ -9,7 +9,8 @@
 
 namespace app {
 
-UILogger::UILogger(QPlainTextEdit* view, Clock clock) : UILogger(view, std::move(clock), std::cout) {}
+UILogger::UILogger(QPlainTextEdit* view, Clock clock)
+    : UILogger(view, std::move(clock), std::cout) {}
 
 UILogger::UILogger(QPlainTextEdit* view, Clock clock, std::ostream& out)
     : view_(view), clock_(std::move(clock)), out_(out) {}

@@ -112,8 +112,9 @@ bool run_autopilot(App& window, const ScriptedBoxes& boxes, const printer_sim::S
 
   const bool state = state_as_expected(before, sim.entries(), entries, new_server_ip);
   const bool sessions = sim.logins() == 2 && sim.logouts() == 2 && !sim.admin_logged_in();
-  std::cout << "-- update: " << (updated ? "ok" : "FAILED") << ", deletion: "
-            << (deleted ? "ok" : "FAILED") << ", printer state: " << (state ? "ok" : "WRONG")
+  std::cout << "-- update: " << (updated ? "ok" : "FAILED")
+            << ", deletion: " << (deleted ? "ok" : "FAILED")
+            << ", printer state: " << (state ? "ok" : "WRONG")
             << ", logins/logouts: " << sim.logins() << "/" << sim.logouts()
             << (sim.admin_logged_in() ? " (still logged in)" : "") << std::endl;
   return ok && updated && deleted && state && sessions;

@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
   if (!arguments.autopilot) return application.exec();
 
   QTimer::singleShot(0, &window, [&] {
-    const bool ok = app::demo::run_autopilot(window, *boxes, sim, kEntries, kPassword,
-                                             arguments.screenshots);
+    const bool ok =
+        app::demo::run_autopilot(window, *boxes, sim, kEntries, kPassword, arguments.screenshots);
     std::cout << (ok ? "demo: PASSED" : "demo: FAILED") << std::endl;
     application.exit(ok ? 0 : 1);
   });

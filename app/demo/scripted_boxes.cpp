@@ -10,9 +10,13 @@ void ScriptedBoxes::record(const char* kind, const QString& title, const QString
             << std::endl;
 }
 
-void ScriptedBoxes::error(const QString& title, const QString& text) { record("error", title, text); }
+void ScriptedBoxes::error(const QString& title, const QString& text) {
+  record("error", title, text);
+}
 
-void ScriptedBoxes::info(const QString& title, const QString& text) { record("info", title, text); }
+void ScriptedBoxes::info(const QString& title, const QString& text) {
+  record("info", title, text);
+}
 
 bool ScriptedBoxes::ask_yes_no(const QString& title, const QString& text) {
   record("question, answered yes", title, text);

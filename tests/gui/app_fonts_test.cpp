@@ -41,7 +41,8 @@ TEST(AppFonts, EveryTextOfTheWindowHasItsGlyphs) {
   for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
     texts.append({button->text(), button->font()});
   }
-  for (QGroupBox* box : window.findChildren<QGroupBox*>()) texts.append({box->title(), box->font()});
+  for (QGroupBox* box : window.findChildren<QGroupBox*>())
+    texts.append({box->title(), box->font()});
   const QFont log_font = window.log_text->font();
   for (const char* line : {"프린터 IP 목록: 10.0.0.7", "========== 실행 시작(삭제) ==========",
                            "주의: 로그아웃 클릭 실패(이미 로그아웃일 수 있음)"}) {
@@ -50,7 +51,8 @@ TEST(AppFonts, EveryTextOfTheWindowHasItsGlyphs) {
   ASSERT_GE(texts.size(), 11);
 
   for (const auto& [text, font] : texts) {
-    EXPECT_EQ(missing_glyphs(text, font), QString()) << "no glyph for part of: " << text.toStdString();
+    EXPECT_EQ(missing_glyphs(text, font), QString())
+        << "no glyph for part of: " << text.toStdString();
   }
 }
 

@@ -3,9 +3,9 @@
 // in the error for a missing browser, before anything starts.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QCheckBox>
 
 #include "tests/support/app_window_support.hpp"
 
@@ -23,7 +23,9 @@ struct Fixture {
     qt_app();
     boxes = std::make_shared<app_test::RecordingBoxes>();
     app::WindowServices services = app_test::fake_services(local_ip, printers, boxes);
-    services.get_installed_printer_ips = [this] { return printer_lists.at(std::min(lookups++, printer_lists.size() - 1)); };
+    services.get_installed_printer_ips = [this] {
+      return printer_lists.at(std::min(lookups++, printer_lists.size() - 1));
+    };
     printer_lists = {std::move(printers)};
     services.run_options.browser_candidates =
         std::vector<automation::BrowserLocation>{{"chrome", "/nonexistent/tavemir-test/chrome"}};
@@ -94,7 +96,9 @@ TEST(AppStart, LocalAddressLookUpThatThrowsLeavesTheFieldEmpty) {
   qt_app();
   auto boxes = std::make_shared<app_test::RecordingBoxes>();
   app::WindowServices services = app_test::fake_services("", {"10.0.0.7"}, boxes);
-  services.get_local_ip = []() -> std::string { throw std::runtime_error("socket: too many open files"); };
+  services.get_local_ip = []() -> std::string {
+    throw std::runtime_error("socket: too many open files");
+  };
   app::App window(std::move(services));
   EXPECT_EQ(window.server_ip_var->text(), QString());
   EXPECT_EQ(app_test::logged_messages(*window.log_text).size(), 2);
@@ -118,7 +122,8 @@ TEST(AppLookUps, ReloadLocalIpLogsTheNewValueAndAnEmptyResultEmptiesTheField) {
 
   app_test::button(&window, "내 IP 다시읽기")->click();
   EXPECT_EQ(window.server_ip_var->text(), QString());
-  EXPECT_EQ(app_test::logged_messages(*window.log_text).last(), QStringLiteral("내 IP 다시 읽음: "));
+  EXPECT_EQ(app_test::logged_messages(*window.log_text).last(),
+            QStringLiteral("내 IP 다시 읽음: "));
   EXPECT_EQ(calls, 3u);
   EXPECT_TRUE(boxes->calls.empty());
 }
@@ -281,10 +286,10 @@ TEST(AppCommands, DeleteAnsweredYesLogsItsHeaderAndReportsTheFailure) {
   f.window->target_name_var->setText("scan");
   f.boxes->answers = {true};
   f.click("삭제");
-  EXPECT_EQ(f.log_since(2), (QStringList{"========== 실행 시작(삭제) ==========", "프린터: 10.0.0.7",
-                                         "대상 이름: scan",
-                                         "❌ 오류: 이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.",
-                                         "Edge/Chrome 설치 후 다시 실행하세요."}));
+  EXPECT_EQ(f.log_since(2),
+            (QStringList{"========== 실행 시작(삭제) ==========", "프린터: 10.0.0.7",
+                         "대상 이름: scan", "❌ 오류: 이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.",
+                         "Edge/Chrome 설치 후 다시 실행하세요."}));
   expect_boxes(f.boxes->calls, {{"ask", "삭제 확인", "정말 삭제할까요?\n\n이름: scan"},
                                 {"error", "오류", kNoBrowser}});
 }

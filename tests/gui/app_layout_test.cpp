@@ -48,9 +48,7 @@ class AppLayout : public testing::Test {
   // The area of the window that holds `widget` as a direct child.
   static QWidget* area_of(QWidget* widget) { return widget->parentWidget(); }
 
-  int char_width() const {
-    return window_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-  }
+  int char_width() const { return window_->fontMetrics().horizontalAdvance(QLatin1Char('0')); }
 
   std::shared_ptr<app_test::RecordingBoxes> boxes_;
   std::unique_ptr<app::App> window_;
@@ -153,10 +151,12 @@ TEST_F(AppLayout, FourAreasStackedTopToBottom) {
   EXPECT_EQ(console->geometry().left(), 10);
   EXPECT_EQ(console->width(), width - 20);
   EXPECT_EQ(bottom->geometry().top(), console->geometry().bottom() + 1 + 10);
-  EXPECT_EQ(bottom->geometry(), QRect(0, window_->height() - bottom->height(), width, bottom->height()));
+  EXPECT_EQ(bottom->geometry(),
+            QRect(0, window_->height() - bottom->height(), width, bottom->height()));
 
   // Inner padding of 10 in all four areas.
-  for (QWidget* area : {top, static_cast<QWidget*>(settings), static_cast<QWidget*>(console), bottom}) {
+  for (QWidget* area :
+       {top, static_cast<QWidget*>(settings), static_cast<QWidget*>(console), bottom}) {
     ASSERT_NE(area->layout(), nullptr);
     EXPECT_EQ(area->layout()->contentsMargins(), QMargins(10, 10, 10, 10));
   }

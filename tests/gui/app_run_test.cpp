@@ -104,7 +104,8 @@ class AppRun : public testing::Test {
     const std::string password = kPassword;
     EXPECT_EQ(out.find(password), std::string::npos);
     EXPECT_FALSE(window_->log_text->toPlainText().contains(QString::fromUtf8(kPassword)));
-    for (const auto& box : boxes_->calls) EXPECT_FALSE(box.text.contains(QString::fromUtf8(kPassword)));
+    for (const auto& box : boxes_->calls)
+      EXPECT_FALSE(box.text.contains(QString::fromUtf8(kPassword)));
   }
 
   std::shared_ptr<app_test::RecordingBoxes> boxes_;
@@ -140,12 +141,11 @@ TEST_F(AppRun, UpdateThroughTheButton) {
 
   const QStringList lines = log();
   ASSERT_GE(lines.size(), 8);
-  EXPECT_EQ(lines.mid(2, 5),
-            (QStringList{"========== 실행 시작(서버이름만 수정) ==========",
-                         QString::fromStdString("프린터: " + sim.address()),
-                         QString::fromStdString("대상 이름: " + kUpdateName),
-                         "새 서버 IP: 10.20.30.40",
-                         "시스템 브라우저 사용: chromium (/usr/bin/chromium)"}));
+  EXPECT_EQ(lines.mid(2, 5), (QStringList{"========== 실행 시작(서버이름만 수정) ==========",
+                                          QString::fromStdString("프린터: " + sim.address()),
+                                          QString::fromStdString("대상 이름: " + kUpdateName),
+                                          "새 서버 IP: 10.20.30.40",
+                                          "시스템 브라우저 사용: chromium (/usr/bin/chromium)"}));
   EXPECT_EQ(lines.last(), QStringLiteral("✅ 수정 완료(로그아웃 포함)"));
   // Standard output carried the same lines.
   EXPECT_NE(out.find("] ✅ 수정 완료(로그아웃 포함)\n"), std::string::npos);
@@ -262,7 +262,8 @@ TEST_F(AppRun, OtherFailureEndsInTheErrorBoxAndTheSameInputsWorkOnceThePrinterAn
   EXPECT_EQ(boxes_->calls[1].text, QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
   bool updated = false;
   for (const auto& entry : sim.entries()) {
-    if (entry.name == kUpdateName) updated = entry.protocol == "FTP" && entry.server == kNewServerIp;
+    if (entry.name == kUpdateName)
+      updated = entry.protocol == "FTP" && entry.server == kNewServerIp;
   }
   EXPECT_TRUE(updated);
   expect_browsers_gone();

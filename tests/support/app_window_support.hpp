@@ -4,8 +4,8 @@
 // choosing. Header-only because the shared support library does not link Qt;
 // the window's test programs do, through the `app` library.
 #include <deque>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,8 +58,12 @@ struct BoxCall {
 // test when a question comes that no answer was given for.
 class RecordingBoxes final : public app::MessageBoxes {
  public:
-  void error(const QString& title, const QString& text) override { calls.push_back({"error", title, text}); }
-  void info(const QString& title, const QString& text) override { calls.push_back({"info", title, text}); }
+  void error(const QString& title, const QString& text) override {
+    calls.push_back({"error", title, text});
+  }
+  void info(const QString& title, const QString& text) override {
+    calls.push_back({"info", title, text});
+  }
   bool ask_yes_no(const QString& title, const QString& text) override {
     calls.push_back({"ask", title, text});
     if (answers.empty()) {

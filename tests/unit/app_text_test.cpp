@@ -8,7 +8,9 @@
 
 namespace {
 
-QString from_code_point(char32_t code_point) { return QString::fromUcs4(&code_point, 1); }
+QString from_code_point(char32_t code_point) {
+  return QString::fromUcs4(&code_point, 1);
+}
 
 // Every code point that Unicode gives the White_Space property.
 constexpr char32_t kWhiteSpace[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,
@@ -50,7 +52,7 @@ TEST(AppDottedQuad, Table) {
   const Case cases[] = {
       {"10.0.0.1", true},
       {"192.168.100.254", true},
-      {"999.1.1.1", true},   // octets are not range-checked
+      {"999.1.1.1", true},  // octets are not range-checked
       {"300.1.1.1", true},
       {"0.0.0.0", true},
       {"10.0.0", false},
