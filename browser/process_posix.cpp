@@ -131,15 +131,34 @@ class PosixBrowserProcess final : public BrowserProcess {
   void kill_tree() noexcept override {
     try {
       const auto victims = processes_of_launch(pid_, profile_dir_);
+      // Exit notifications, taken before the kill so that a reused pid
+      // cannot fool us.
+      std::vector<std::pair<long, int>> watched;
+      for (const long victim : victims) {
+        watched.emplace_back(victim, static_cast<int>(syscall(SYS_pidfd_open, victim, 0)));
+      }
       // Until the leader is reaped its pid, and so the group id, cannot be
       // reused by an unrelated process.
       if (!reaped_) ::kill(-pid_, SIGKILL);
       for (const long victim : victims) ::kill(static_cast<pid_t>(victim), SIGKILL);
       if (!reaped_) try_reap(0);
-      // Reap whatever of the group became our child (we are a subreaper).
-      while (waitpid(-pid_, nullptr, 0) > 0 || errno == EINTR) {
+      // A process is handed to its new parent (us: we are a subreaper) as its
+      // old parent exits, before that exit is signalled. Once every victim has
+      // exited, each orphan among them is ours to reap.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      for (const auto& [victim, pidfd] : watched) {
+        if (pidfd < 0) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{pidfd, POLLIN, 0};
+        if (left.count() > 0) ::poll(&p, 1, static_cast<int>(left.count()));
+        ::close(pidfd);
       }
-      for (const long victim : victims) waitpid(static_cast<pid_t>(victim), nullptr, WNOHANG);
+      for (const auto& entry : watched) {
+        waitpid(static_cast<pid_t>(entry.first), nullptr, WNOHANG);
+      }
+      while (waitpid(-pid_, nullptr, WNOHANG) > 0) {
+      }
     } catch (...) {
       if (!reaped_) {
         ::kill(-pid_, SIGKILL);
@@ -227,8 +246,21 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                       POSIX_SPAWN_SETSIGDEF);
 
+  // Chromium's crash handler detaches from the process group and, by
+  // default, keeps its reports in the user's own browser folder. Pointed into
+  // our profile, its reports go with the profile and its command line names
+  // the profile, so the final sweep finds it.
+  const std::string crash_dir = "BREAKPAD_DUMP_LOCATION=" + (profile_dir / "Crash Reports").string();
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "BREAKPAD_DUMP_LOCATION=", 23) != 0) envp.push_back(*e);
+  }
+  envp.push_back(const_cast<char*>(crash_dir.c_str()));
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv_storage[0].c_str(), &actions, &attr, argv.data(), environ);
+  const int rc =
+      posix_spawn(&pid, argv_storage[0].c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ::close(to_browser[0]);

@@ -16,6 +16,29 @@ using browser::Role;
 
 namespace {
 
+// Our children that have exited but were never reaped, browser ones only.
+std::vector<long> unreaped_browser_children() {
+  std::vector<long> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const auto name = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (state == 'Z' && ppid == ::getpid() && name.find("chrom") != std::string::npos) {
+      out.push_back(std::stol(entry.path().filename().string()));
+    }
+  }
+  return out;
+}
+
 // Inodes of the TCP sockets listening on this machine (IPv4 and IPv6).
 std::set<std::string> listening_socket_inodes() {
   std::set<std::string> inodes;
@@ -72,6 +95,7 @@ TEST(BrowserLifecycle, StopLeavesNoProcessNoProfileAndTheBrowserNeverListened) {
   }
   EXPECT_FALSE(test_support::process_alive(pid));
   EXPECT_TRUE(test_support::live_processes_mentioning(profile.string()).empty());
+  EXPECT_TRUE(unreaped_browser_children().empty());  // crash handler included
   EXPECT_FALSE(std::filesystem::exists(profile));
 }
 
