@@ -26,19 +26,23 @@ struct Options {
   std::string admin_id = "admin";
   std::string password{};     // the factory default of these printers is empty
   int delay_ms = 300;         // scenario "slow"
-  int session_timeout_s = 0;  // scenario "single-session": idle expiry; 0 = never
+  int session_timeout_s = 0;  // idle expiry of the admin session; 0 = never
 };
 
 class Simulator {
  public:
+  // Throws std::invalid_argument for a scenario not in known_scenarios().
   explicit Simulator(Options options = {});
   ~Simulator();  // stop()
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Binds and starts serving on background threads. Throws std::runtime_error
-  // if the address cannot be bound.
+  // Binds and starts serving on background threads; returns once serving.
+  // Throws std::runtime_error for a host other than loopback (127.x.x.x,
+  // "localhost") or when the address cannot be bound (a port in use included).
   void start();
+  // Blocks until the server's threads have ended: up to about two seconds
+  // while a browser still holds connections. Idempotent.
   void stop() noexcept;
   int port() const;
   // "127.0.0.1:PORT": what the tool takes as the printer's address.
@@ -51,7 +55,10 @@ class Simulator {
   int logouts() const;
   // {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
   nlohmann::json state() const;
+  // Back to seed_entries(), no session, no logins or logouts.
   void reset();
+  // Appends to the end of the list. Throws std::invalid_argument for an empty
+  // name or a protocol other than "SMB"/"FTP".
   void add_entry(const Entry& entry);
 
   static std::vector<Entry> seed_entries();
