@@ -33,6 +33,7 @@ auto browser_operation(const std::string& doing, F&& body) -> decltype(body()) {
 void detail::BrowserImpl::close() noexcept {
   if (closed) return;
   closed = true;
+  if (process) process->note_processes();
   if (connection && process) {
     bool asked = false;
     if (!connection->closed()) {

@@ -18,6 +18,9 @@ class BrowserProcess {
   virtual long pid() const = 0;
   // Blocks up to `timeout` for the main process to exit; true if it has.
   virtual bool wait_for_exit(std::chrono::milliseconds timeout) = 0;
+  // Notes every process of this launch while all of them still run, so that
+  // those that exit on their own during a close are reaped too. Never throws.
+  virtual void note_processes() noexcept {}
   // Kills the main process and every process it started, and reaps them.
   // Never throws; safe to call after the process has exited.
   virtual void kill_tree() noexcept = 0;

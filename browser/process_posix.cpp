@@ -128,35 +128,44 @@ class PosixBrowserProcess final : public BrowserProcess {
     return reaped_;
   }
 
+  void note_processes() noexcept override {
+    try {
+      for (const long victim : processes_of_launch(pid_, profile_dir_)) watch(victim);
+    } catch (...) {
+    }
+  }
+
   void kill_tree() noexcept override {
     try {
-      const auto victims = processes_of_launch(pid_, profile_dir_);
-      // Exit notifications, taken before the kill so that a reused pid
-      // cannot fool us.
-      std::vector<std::pair<long, int>> watched;
-      for (const long victim : victims) {
-        watched.emplace_back(victim, static_cast<int>(syscall(SYS_pidfd_open, victim, 0)));
-      }
+      for (const long victim : processes_of_launch(pid_, profile_dir_)) watch(victim);
       // Until the leader is reaped its pid, and so the group id, cannot be
       // reused by an unrelated process.
       if (!reaped_) ::kill(-pid_, SIGKILL);
-      for (const long victim : victims) ::kill(static_cast<pid_t>(victim), SIGKILL);
+      for (const auto& [victim, pidfd] : watched_) {
+        // Through the pidfd, not the pid: the pid may be free and reused.
+        if (pidfd >= 0) {
+          syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+        } else {
+          ::kill(static_cast<pid_t>(victim), SIGKILL);
+        }
+      }
       if (!reaped_) try_reap(0);
       // A process is handed to its new parent (us: we are a subreaper) as its
-      // old parent exits, before that exit is signalled. Once every victim has
-      // exited, each orphan among them is ours to reap.
+      // old parent exits, before that exit is signalled. Once every process
+      // of the launch has exited, each orphan among them is ours to reap.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      for (const auto& [victim, pidfd] : watched) {
+      for (const auto& [victim, pidfd] : watched_) {
         if (pidfd < 0) continue;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd p{pidfd, POLLIN, 0};
         if (left.count() > 0) ::poll(&p, 1, static_cast<int>(left.count()));
-        ::close(pidfd);
       }
-      for (const auto& entry : watched) {
-        waitpid(static_cast<pid_t>(entry.first), nullptr, WNOHANG);
+      for (const auto& [victim, pidfd] : watched_) {
+        waitpid(static_cast<pid_t>(victim), nullptr, WNOHANG);
+        if (pidfd >= 0) ::close(pidfd);
       }
+      watched_.clear();
       while (waitpid(-pid_, nullptr, WNOHANG) > 0) {
       }
     } catch (...) {
@@ -188,8 +197,17 @@ class PosixBrowserProcess final : public BrowserProcess {
     return reaped_;
   }
 
+  void watch(long pid) {
+    for (const auto& entry : watched_) {
+      if (entry.first == pid) return;
+    }
+    watched_.emplace_back(pid, static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  }
+
   pid_t pid_;
   std::string profile_dir_;
+  // Processes of this launch with an exit notification each (-1: none).
+  std::vector<std::pair<long, int>> watched_;
   bool reaped_ = false;
   int status_ = 0;
 };
