@@ -1,8 +1,9 @@
 // How fast our browser layer reacts, and what waiting costs us.
 //
-// Reaction: a page inserts a button at a random moment while we already wait
-// to click it; the page stamps both the insertion and the arrival of our
-// click (performance.now()), so the figure is the delay seen by the page.
+// Reaction: a page (reaction_page.html, shared with the peer benchmark)
+// inserts a button at a random moment while we already wait to click it; the
+// page stamps both the insertion and the arrival of our click
+// (performance.now()), so the figure is the delay seen by the page.
 // Idle wait: CPU time of our own process during a wait that times out.
 //
 //   browser-reaction-bench [--runs N] [--idle-wait-ms MS] [--browser PATH]
@@ -18,21 +19,11 @@
 #include <vector>
 
 #include "browser/automation.hpp"
+#include "browser-reaction-bench_embedded.hpp"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* kPage = R"HTML(<!doctype html><body><script>
-  // Wait 50-250 ms, then insert the button and stamp the moment.
-  setTimeout(() => {
-    const b = document.createElement('button');
-    b.textContent = '확인';
-    b.addEventListener('click', () => { document.body.dataset.clicked = performance.now(); });
-    document.body.appendChild(b);
-    document.body.dataset.inserted = performance.now();
-  }, 50 + Math.random() * 200);
-</script></body>)HTML";
 
 double cpu_ms() {
   rusage usage{};
@@ -61,7 +52,7 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(kPage, "text/html; charset=utf-8");
+    res.set_content(std::string(bench_pages::reaction_page_html), "text/html; charset=utf-8");
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });

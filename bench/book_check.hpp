@@ -1,0 +1,19 @@
+#pragma once
+// Whether a run changed the simulator's book exactly as intended.
+#include <string>
+#include <vector>
+
+#include "printer_sim/simulator.hpp"
+
+namespace bench {
+
+// Empty when `after` is `before` with only the intended change: for "update"
+// the entry named `target` (exactly) set to FTP with server `new_server_ip`,
+// its name and path kept, in its place; for "delete" that entry removed.
+// Otherwise a short description of what differs.
+std::string book_change_error(const std::vector<printer_sim::Entry>& before,
+                              const std::vector<printer_sim::Entry>& after,
+                              const std::string& action, const std::string& target,
+                              const std::string& new_server_ip);
+
+}  // namespace bench

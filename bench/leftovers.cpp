@@ -1,0 +1,60 @@
+#include "bench/leftovers.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace bench {
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::vector<std::string> leftovers(long browser_pid, const std::filesystem::path& profile_dir) {
+  std::vector<std::string> found;
+  if (browser_pid > 0 && (::kill(static_cast<pid_t>(browser_pid), 0) == 0 || errno == EPERM)) {
+    found.push_back("browser process " + std::to_string(browser_pid));
+  }
+  std::error_code error;
+  if (!profile_dir.empty() && std::filesystem::exists(profile_dir, error)) {
+    found.push_back("profile directory " + profile_dir.string());
+  }
+  const std::string self = std::to_string(::getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string command = read_text(entry.path() / "cmdline");
+    for (char& c : command) {
+      if (c == '\0') c = ' ';
+    }
+    if (!profile_dir.empty() && command.find(profile_dir.string()) != std::string::npos) {
+      found.push_back("process " + pid + " uses the profile");
+      continue;
+    }
+    // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
+    const std::string stat = read_text(entry.path() / "stat");
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    const std::string comm = stat.substr(open + 1, close - open - 1);
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    std::string parent;
+    rest >> state >> parent;
+    if (parent == self && comm.rfind("chrom", 0) == 0) {
+      found.push_back("child " + pid + " (" + comm + ") " + state);
+    }
+  }
+  return found;
+}
+
+}  // namespace bench

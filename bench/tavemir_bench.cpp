@@ -1,0 +1,155 @@
+// Whole runs of the tool's actions, timed, headless, against an in-process
+// printer simulator (default) or another printer.
+//
+//   tavemir-bench [--printer HOST:PORT] [--action update|delete] [--target NAME]
+//                 [--server-ip IP] [--admin ID] [--password PW] [--runs N]
+//                 [--browser PATH]
+//   tavemir-bench --print-launch-args
+//
+// One JSON line per run, then a summary line with this process's peak RSS and
+// CPU time. Without --action, update and delete runs alternate; against the
+// in-process simulator the book is reset before each run and checked after
+// it. Exit status 0 only if every run succeeded.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/book_check.hpp"
+#include "bench/json_line.hpp"
+#include "bench/process_figures.hpp"
+#include "bench/timed_run.hpp"
+#include "browser/launch_args.hpp"
+#include "printer_sim/simulator.hpp"
+
+namespace {
+
+// The in-process simulator's password; any other printer gets --password or
+// the factory default (empty).
+constexpr char kSimPassword[] = "bench-pw";
+
+struct Options {
+  std::string printer;
+  std::optional<std::string> action;
+  std::string target = "영업팀 공유";
+  std::string server_ip = "192.0.2.10";
+  std::string admin = "admin";
+  std::optional<std::string> password;
+  int runs = 10;
+  std::string browser;
+  bool print_launch_args = false;
+};
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (name == "--print-launch-args") {
+      options.print_launch_args = true;
+      continue;
+    }
+    if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
+    const std::string value = argv[++i];
+    if (name == "--printer") options.printer = value;
+    else if (name == "--action") options.action = value;
+    else if (name == "--target") options.target = value;
+    else if (name == "--server-ip") options.server_ip = value;
+    else if (name == "--admin") options.admin = value;
+    else if (name == "--password") options.password = value;
+    else if (name == "--runs") options.runs = std::stoi(value);
+    else if (name == "--browser") options.browser = value;
+    else throw std::invalid_argument("unknown option " + name);
+  }
+  if (options.action && *options.action != "update" && *options.action != "delete") {
+    throw std::invalid_argument("--action takes update or delete");
+  }
+  if (options.runs < 1) throw std::invalid_argument("--runs takes a positive count");
+  return options;
+}
+
+// What the browser layer passes to a headless browser, the profile aside: the
+// peer benchmark launches the same binary with exactly these.
+void print_launch_args() {
+  const auto args = browser::detail::browser_launch_args(
+      {.profile_dir = {}, .headless = true, .running_as_root = ::geteuid() == 0, .extra_args = {}});
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& arg : args) {
+    if (arg.rfind("--user-data-dir=", 0) != 0) list.push_back(arg);
+  }
+  bench::print_json_line(list);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parse_options(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavemir-bench: %s\n", e.what());
+    return 2;
+  }
+  if (options.print_launch_args) {
+    print_launch_args();
+    return 0;
+  }
+
+  std::unique_ptr<printer_sim::Simulator> sim;
+  bench::RunSpec spec;
+  spec.admin_id = options.admin;
+  spec.target_name = options.target;
+  spec.new_server_ip = options.server_ip;
+  if (!options.browser.empty()) spec.browsers = {{"chromium", options.browser}};
+  if (options.printer.empty()) {
+    printer_sim::Options sim_options;
+    sim_options.password = options.password.value_or(kSimPassword);
+    sim_options.admin_id = options.admin;
+    sim = std::make_unique<printer_sim::Simulator>(sim_options);
+    sim->start();
+    spec.printer = sim->address();
+    spec.admin_pw = sim_options.password;
+  } else {
+    spec.printer = options.printer;
+    spec.admin_pw = options.password.value_or("");
+  }
+
+  std::vector<double> walls;
+  int ok = 0;
+  for (int run = 0; run < options.runs; ++run) {
+    spec.action = options.action.value_or(run % 2 == 0 ? "update" : "delete");
+    std::vector<printer_sim::Entry> before;
+    if (sim) {
+      sim->reset();
+      before = sim->entries();
+    }
+    bench::RunRecord record = bench::timed_run(spec);
+    if (sim && record.ok) {
+      std::string problem = bench::book_change_error(before, sim->entries(), spec.action,
+                                                     spec.target_name, spec.new_server_ip);
+      if (problem.empty() && sim->admin_logged_in()) problem = "the admin session is still open";
+      if (!problem.empty()) {
+        record.ok = false;
+        record.error = "simulator: " + problem;
+      }
+    }
+    if (record.ok) ++ok;
+    walls.push_back(record.wall_ms);
+    bench::print_json_line(bench::to_json(record));
+  }
+  if (sim) sim->stop();
+
+  nlohmann::ordered_json summary = nlohmann::ordered_json::object();
+  summary["runs"] = options.runs;
+  summary["ok"] = ok;
+  summary["median_wall_ms"] = std::round(bench::median(walls) * 10.0) / 10.0;
+  summary["peak_rss_kb"] = bench::peak_rss_kb();
+  summary["cpu_ms"] = std::round(bench::cpu_ms());
+  bench::print_json_line(summary);
+  return ok == options.runs ? 0 : 1;
+}

@@ -1,0 +1,80 @@
+#include "bench/timed_run.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+namespace bench {
+
+namespace {
+
+class DiscardLog : public automation::Log {
+ public:
+  void log(const std::string&) override {}
+};
+
+using Clock = std::chrono::steady_clock;
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double rounded(double ms) {
+  return std::round(ms * 10.0) / 10.0;
+}
+
+}  // namespace
+
+RunRecord timed_run(const RunSpec& spec) {
+  RunRecord record;
+  record.action = spec.action;
+  DiscardLog log;
+  automation::RunOptions options;
+  if (!spec.browsers.empty()) options.browser_candidates = spec.browsers;
+  options.on_launch = [&record](long pid, const std::filesystem::path& profile_dir) {
+    record.browser_pid = pid;
+    record.profile_dir = profile_dir;
+  };
+  std::string phase;
+  Clock::time_point phase_started;
+  options.on_phase = [&](const char* next) {
+    const auto now = Clock::now();
+    if (!phase.empty()) record.phases.emplace_back(phase + "_ms", ms_between(phase_started, now));
+    phase = next == std::string("done") ? "" : next;
+    phase_started = now;
+  };
+  const auto started = Clock::now();
+  try {
+    automation::run_action(spec.printer, spec.admin_id, spec.admin_pw, spec.action,
+                           spec.target_name, spec.new_server_ip, false, log, options);
+    record.ok = true;
+  } catch (const std::exception& e) {
+    record.error = e.what();
+  } catch (...) {
+    record.error = "unknown error";
+  }
+  record.wall_ms = ms_between(started, Clock::now());
+  return record;
+}
+
+nlohmann::ordered_json to_json(const RunRecord& record) {
+  nlohmann::ordered_json phases = nlohmann::ordered_json::object();
+  for (const auto& [name, ms] : record.phases) phases[name] = rounded(ms);
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
+  line["action"] = record.action;
+  line["ok"] = record.ok;
+  line["error"] = record.ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(record.error);
+  line["wall_ms"] = rounded(record.wall_ms);
+  line["phases"] = phases;
+  return line;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+}  // namespace bench
