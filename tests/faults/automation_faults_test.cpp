@@ -1,0 +1,255 @@
+// Whole runs against a printer that fails them: a browser that dies, a
+// printer that stops answering, refuses the login or never finishes its list,
+// and sessions the printer holds on to. Each case checks the run's outcome,
+// the printer's book and session, and that no browser process or profile
+// remains. Each long time-out is paid once here.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/printer_pages.hpp"
+#include "printer_sim/simulator.hpp"
+#include "tests/support/automation_browser_session.hpp"
+#include "tests/support/automation_run.hpp"
+#include "tests/support/automation_sim_fixture.hpp"
+#include "tests/support/faults_run.hpp"
+
+namespace {
+
+using automation_test::describe;
+using automation_test::entry_named;
+using automation_test::expect_nothing_left;
+using automation_test::RunOutcome;
+using automation_test::RunRequest;
+using automation_test::SimulatorTest;
+using automation_test::with_entry_replaced;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kPassword[] = "fault-pw-9!";
+constexpr char kNewServer[] = "10.20.30.40";
+
+class FaultTest : public ::testing::Test {
+ protected:
+  printer_sim::Simulator& start(printer_sim::Options options = {}) {
+    options.password = kPassword;
+    sim_ = std::make_unique<printer_sim::Simulator>(options);
+    sim_->start();
+    before_ = sim_->entries();
+    return *sim_;
+  }
+  printer_sim::Simulator& sim() { return *sim_; }
+
+  RunRequest request(const std::string& action, const std::string& target = "scan") const {
+    RunRequest r;
+    r.printer_ip = sim_->address();
+    r.admin_pw = kPassword;
+    r.action = action;
+    r.target_name = target;
+    r.new_server_ip = action == "update" ? kNewServer : "";
+    return r;
+  }
+
+  // The book as it was when the simulator started.
+  void expect_book_unchanged() { EXPECT_EQ(describe(sim_->entries()), describe(before_)); }
+
+  std::vector<std::string> login_start() const {
+    return {"시스템 브라우저 사용: chromium (" + automation_test::chromium_path().string() + ")",
+            "접속: " + automation::pages::entry_url(sim_->address()), "클릭: 로그인 (force)",
+            "클릭: 로그인 버튼 (force)"};
+  }
+
+  std::vector<printer_sim::Entry> before_;
+
+ private:
+  std::unique_ptr<printer_sim::Simulator> sim_;
+};
+
+// The browser dies once the printer has taken the login: every wait fails at
+// once, the run ends within 2 s naming the browser, and the teardown still
+// leaves nothing behind. The printer keeps the session the run never ended.
+TEST_F(FaultTest, BrowserKilledAfterLoginFailsWithinTwoSeconds) {
+  start();
+  std::atomic<long> pid{0};
+  faults_test::Waiter waiter;
+  std::atomic<bool> killed{false};
+  Clock::time_point killed_at{};
+  std::thread killer([&] {
+    const bool logged_in = waiter.wait_for(
+        [&] { return pid.load() > 0 && sim().admin_logged_in(); }, std::chrono::seconds(120));
+    if (!logged_in) return;
+    killed_at = Clock::now();
+    killed = ::kill(static_cast<pid_t>(pid.load()), SIGKILL) == 0;
+  });
+
+  const RunOutcome outcome =
+      faults_test::run_with_hooks(request("update"), {.on_line = {}, .on_launch = [&](long p) {
+                                                        pid = p;
+                                                      }});
+  const auto returned_at = Clock::now();
+  waiter.cancel();
+  killer.join();
+
+  ASSERT_TRUE(killed) << "the printer never showed the login; run: " << outcome.message();
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_TRUE(outcome.browser_error()) << outcome.message();
+  EXPECT_FALSE(outcome.timed_out()) << outcome.message();
+  EXPECT_NE(outcome.message().find("browser"), std::string::npos) << outcome.message();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(returned_at - killed_at);
+  EXPECT_LT(took.count(), 2000) << "the run took " << took.count() << " ms to fail";
+
+  expect_book_unchanged();
+  EXPECT_TRUE(sim().admin_logged_in());
+  EXPECT_EQ(sim().logins(), 1);
+  EXPECT_EQ(sim().logouts(), 0);
+  EXPECT_EQ(outcome.trace.phases.back(), "done");
+  expect_nothing_left(outcome.trace);
+}
+
+// The printer stops answering between typing the new address and saving it:
+// the save never arrives, the wait for the confirmation button times out, and
+// the book keeps the old address.
+TEST_F(FaultTest, PrinterStoppingMidFlowTimesOutAndSavesNothing) {
+  start();
+  faults_test::Hooks hooks;
+  bool stopped = false;
+  hooks.on_line = [&](const std::string& line) {
+    if (line == "✅ 서버 이름(필수) 입력 OK") {
+      sim().stop();
+      stopped = true;
+    }
+  };
+  const RunOutcome outcome = faults_test::run_with_hooks(request("update"), hooks);
+
+  ASSERT_TRUE(stopped) << outcome.message();
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_TRUE(outcome.timed_out()) << outcome.message();
+  ASSERT_FALSE(outcome.log.empty());
+  EXPECT_EQ(outcome.log.back(), "클릭: 다음으로 이동 (force)");
+  expect_book_unchanged();
+  EXPECT_TRUE(sim().admin_logged_in());
+  EXPECT_EQ(sim().logouts(), 0);
+  expect_nothing_left(outcome.trace);
+}
+
+// The address book never finishes loading: both completion waits run out and
+// the run fails with the completion message, not a time-out.
+TEST_F(FaultTest, ListNeverCompletingFailsWithTheCompletionMessage) {
+  start({.scenarios = {"never-completes"}});
+  const RunOutcome outcome = automation_test::run(request("delete"));
+
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_FALSE(outcome.browser_error()) << outcome.message();
+  EXPECT_EQ(outcome.message(), "주소록에서 '완료됨'을 확인하지 못했습니다.");
+  std::vector<std::string> expected = login_start();
+  expected.insert(expected.end(),
+                  {"hover: 장치 관리 (try 1)", "클릭: 주소록 (force)", "대기: '완료됨'..."});
+  EXPECT_EQ(outcome.log, expected);
+  expect_book_unchanged();
+  EXPECT_TRUE(sim().admin_logged_in());
+  EXPECT_EQ(sim().logouts(), 0);
+  expect_nothing_left(outcome.trace);
+}
+
+struct RefusalCase {
+  const char* label;
+  std::set<std::string> scenarios;
+  bool wrong_password;  // else: an earlier run leaves its session open
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class LoginRefusedTest : public FaultTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The printer refuses the login: the run never reaches the menu, fails on
+// that wait's time-out, changes nothing, and shows no password anywhere.
+TEST_P(LoginRefusedTest, FailsOnTheMenuWaitAndChangesNothing) {
+  const RefusalCase& c = GetParam();
+  start({.scenarios = c.scenarios});
+  RunRequest r = request("update");
+  int logins_before = 0;
+  if (c.wrong_password) {
+    r.admin_pw = "wrong-pw-7?";
+  } else {
+    // An unknown action fails right after the login, leaving the session.
+    const RunOutcome earlier = automation_test::run(request("bogus"));
+    ASSERT_EQ(earlier.message(), "알 수 없는 동작(action)");
+    ASSERT_TRUE(sim().admin_logged_in());
+    logins_before = 1;
+    expect_nothing_left(earlier.trace);
+  }
+
+  const RunOutcome outcome = automation_test::run(r);
+
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_TRUE(outcome.timed_out()) << outcome.message();
+  EXPECT_NE(outcome.message().find(automation::pages::kDeviceManagementLink), std::string::npos)
+      << outcome.message();
+  EXPECT_EQ(outcome.log, login_start());
+  EXPECT_FALSE(faults_test::outcome_mentions(outcome, r.admin_pw));
+  EXPECT_FALSE(faults_test::outcome_mentions(outcome, kPassword));
+  expect_book_unchanged();
+  EXPECT_EQ(sim().logins(), logins_before);
+  EXPECT_EQ(sim().admin_logged_in(), !c.wrong_password);
+  EXPECT_EQ(sim().logouts(), 0);
+  expect_nothing_left(outcome.trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, LoginRefusedTest,
+                         ::testing::Values(RefusalCase{"wrong_password", {}, true},
+                                           RefusalCase{"second_session_while_one_is_open",
+                                                       {"single-session"},
+                                                       false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// With one session at a time, a run that logs out frees the printer for the
+// next, and a session abandoned by a failed run expires after its idle time,
+// after which a run gets in again.
+TEST_F(FaultTest, SingleSessionPrinterServesRunAfterRun) {
+  // Long enough that a run in progress, on a loaded machine, never idles
+  // that long between two requests.
+  start({.scenarios = {"single-session"}, .session_timeout_s = 5});
+  const RunOutcome first = automation_test::run(request("update", "scan"));
+  ASSERT_TRUE(first.ok()) << first.message();
+  expect_nothing_left(first.trace);
+
+  const RunOutcome second = automation_test::run(request("delete", "scan2"));
+  ASSERT_TRUE(second.ok()) << second.message();
+  expect_nothing_left(second.trace);
+
+  const RunOutcome abandoned = automation_test::run(request("bogus"));
+  ASSERT_EQ(abandoned.message(), "알 수 없는 동작(action)");
+  expect_nothing_left(abandoned.trace);
+  faults_test::Waiter waiter;
+  ASSERT_TRUE(waiter.wait_for([&] { return !sim().admin_logged_in(); }, std::chrono::seconds(30)))
+      << "the abandoned session never expired";
+
+  const RunOutcome third = automation_test::run(request("update", "김민"));
+  ASSERT_TRUE(third.ok()) << third.message();
+  expect_nothing_left(third.trace);
+
+  std::vector<printer_sim::Entry> expected = before_;
+  for (const char* name : {"scan", "김민"}) {
+    printer_sim::Entry changed = entry_named(expected, name);
+    changed.protocol = "FTP";
+    changed.server = kNewServer;
+    expected = with_entry_replaced(expected, name, changed);
+  }
+  expected = automation_test::without_entry(expected, "scan2");
+  EXPECT_EQ(describe(sim().entries()), describe(expected));
+  EXPECT_EQ(sim().logins(), 4);
+  EXPECT_EQ(sim().logouts(), 3);
+  EXPECT_FALSE(sim().admin_logged_in());
+}
+
+}  // namespace
