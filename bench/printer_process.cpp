@@ -125,7 +125,8 @@ void PrinterProcess::reset() {
 
 std::vector<printer_sim::Entry> PrinterProcess::entries() {
   std::vector<printer_sim::Entry> entries;
-  for (const auto& e : get_json(address_, "GET", "/__sim/state").at("entries")) {
+  const nlohmann::json state = get_json(address_, "GET", "/__sim/state");
+  for (const auto& e : state.at("entries")) {
     entries.push_back({e.at("name"), e.at("protocol"), e.at("server"), e.at("path")});
   }
   return entries;
