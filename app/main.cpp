@@ -5,15 +5,14 @@
 #include "app/main_window.hpp"
 
 #ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "app/windows/console_output.hpp"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  // Log lines carry Korean text and symbols; the console shows them as UTF-8.
-  SetConsoleOutputCP(CP_UTF8);
+  // A GUI-subsystem program has no console of its own; the log lines still
+  // reach the console or file it was started with.
+  app::windows::connect_console_output();
 #endif
   QApplication application(argc, argv);
   app::App window;
