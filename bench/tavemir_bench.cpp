@@ -3,15 +3,25 @@
 //
 //   tavemir-bench [--printer HOST:PORT] [--action update|delete] [--target NAME]
 //                 [--server-ip IP] [--admin ID] [--password PW] [--runs N]
-//                 [--browser PATH]
+//                 [--browser PATH] [--kill-after-login]
 //   tavemir-bench --print-launch-args
 //
 // One JSON line per run, then a summary line with this process's peak RSS and
 // CPU time. Without --action, update and delete runs alternate; against the
 // in-process simulator the book is reset before each run and checked after
 // it. Exit status 0 only if every run succeeded.
+//
+// --kill-after-login (in-process simulator only) kills the browser as soon as
+// the simulator has taken the login, and measures how long the run then takes
+// to fail ("kill_to_failure_ms"); every run must then fail, not on a
+// time-out, and leave the book as it was.
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +29,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/book_check.hpp"
@@ -44,6 +55,7 @@ struct Options {
   int runs = 10;
   std::string browser;
   bool print_launch_args = false;
+  bool kill_after_login = false;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -52,6 +64,10 @@ Options parse_options(int argc, char** argv) {
     const std::string name = argv[i];
     if (name == "--print-launch-args") {
       options.print_launch_args = true;
+      continue;
+    }
+    if (name == "--kill-after-login") {
+      options.kill_after_login = true;
       continue;
     }
     if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
@@ -70,6 +86,9 @@ Options parse_options(int argc, char** argv) {
     throw std::invalid_argument("--action takes update or delete");
   }
   if (options.runs < 1) throw std::invalid_argument("--runs takes a positive count");
+  if (options.kill_after_login && !options.printer.empty()) {
+    throw std::invalid_argument("--kill-after-login needs the in-process simulator");
+  }
   return options;
 }
 
@@ -84,6 +103,43 @@ void print_launch_args() {
   }
   bench::print_json_line(list);
 }
+
+using Clock = std::chrono::steady_clock;
+
+// Kills the run's browser once `sim` has taken the login; a benchmark, so a
+// short poll is fine.
+class LoginKiller {
+ public:
+  explicit LoginKiller(const printer_sim::Simulator& sim)
+      : thread_([this, &sim] {
+          while (!over_) {
+            const long pid = pid_;
+            if (pid > 0 && sim.admin_logged_in()) {
+              killed_at_ = Clock::now();
+              killed_ = ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~LoginKiller() { finish(); }
+
+  void launched(long pid) { pid_ = pid; }
+  // Stops watching; from then on killed() and killed_at() hold.
+  void finish() {
+    over_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  bool killed() const { return killed_; }
+  Clock::time_point killed_at() const { return killed_at_; }
+
+ private:
+  std::atomic<long> pid_{0};
+  std::atomic<bool> over_{false};
+  std::atomic<bool> killed_{false};
+  Clock::time_point killed_at_{};
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -120,6 +176,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> walls;
+  std::vector<double> kill_latencies;
   int ok = 0;
   for (int run = 0; run < options.runs; ++run) {
     spec.action = options.action.value_or(run % 2 == 0 ? "update" : "delete");
@@ -128,7 +185,32 @@ int main(int argc, char** argv) {
       sim->reset();
       before = sim->entries();
     }
+    std::unique_ptr<LoginKiller> killer;
+    if (options.kill_after_login) {
+      killer = std::make_unique<LoginKiller>(*sim);
+      spec.on_launch = [&killer](long pid) { killer->launched(pid); };
+    }
     bench::RunRecord record = bench::timed_run(spec);
+    const auto returned_at = Clock::now();
+    if (killer) {
+      killer->finish();
+      nlohmann::ordered_json line = bench::to_json(record);
+      bool expected = killer->killed() && !record.ok && !record.timed_out;
+      if (killer->killed()) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(returned_at - killer->killed_at()).count();
+        kill_latencies.push_back(ms);
+        line["kill_to_failure_ms"] = std::round(ms * 10.0) / 10.0;
+      }
+      if (!(sim->entries() == before)) {
+        expected = false;
+        line["book"] = "changed";
+      }
+      if (expected) ++ok;
+      walls.push_back(record.wall_ms);
+      bench::print_json_line(line);
+      continue;
+    }
     if (sim && record.ok) {
       std::string problem = bench::book_change_error(before, sim->entries(), spec.action,
                                                      spec.target_name, spec.new_server_ip);
@@ -148,6 +230,14 @@ int main(int argc, char** argv) {
   summary["runs"] = options.runs;
   summary["ok"] = ok;
   summary["median_wall_ms"] = std::round(bench::median(walls) * 10.0) / 10.0;
+  if (options.kill_after_login) {
+    summary["median_kill_to_failure_ms"] = std::round(bench::median(kill_latencies) * 10.0) / 10.0;
+    summary["max_kill_to_failure_ms"] =
+        kill_latencies.empty()
+            ? 0.0
+            : std::round(*std::max_element(kill_latencies.begin(), kill_latencies.end()) * 10.0) /
+                  10.0;
+  }
   summary["peak_rss_kb"] = bench::peak_rss_kb();
   summary["cpu_ms"] = std::round(bench::cpu_ms());
   bench::print_json_line(summary);

@@ -5,13 +5,19 @@
 #include <cmath>
 #include <exception>
 
+#include "browser/errors.hpp"
+
 namespace bench {
 
 namespace {
 
-class DiscardLog : public automation::Log {
+class KeepingLog : public automation::Log {
  public:
-  void log(const std::string&) override {}
+  explicit KeepingLog(std::vector<std::string>& lines) : lines_(lines) {}
+  void log(const std::string& message) override { lines_.push_back(message); }
+
+ private:
+  std::vector<std::string>& lines_;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -29,12 +35,13 @@ double rounded(double ms) {
 RunRecord timed_run(const RunSpec& spec) {
   RunRecord record;
   record.action = spec.action;
-  DiscardLog log;
+  KeepingLog log(record.log);
   automation::RunOptions options;
   if (!spec.browsers.empty()) options.browser_candidates = spec.browsers;
-  options.on_launch = [&record](long pid, const std::filesystem::path& profile_dir) {
+  options.on_launch = [&record, &spec](long pid, const std::filesystem::path& profile_dir) {
     record.browser_pid = pid;
     record.profile_dir = profile_dir;
+    if (spec.on_launch) spec.on_launch(pid);
   };
   std::string phase;
   Clock::time_point phase_started;
@@ -49,6 +56,9 @@ RunRecord timed_run(const RunSpec& spec) {
     automation::run_action(spec.printer, spec.admin_id, spec.admin_pw, spec.action,
                            spec.target_name, spec.new_server_ip, false, log, options);
     record.ok = true;
+  } catch (const browser::TimeoutError& e) {
+    record.error = e.what();
+    record.timed_out = true;
   } catch (const std::exception& e) {
     record.error = e.what();
   } catch (...) {
@@ -67,6 +77,7 @@ nlohmann::ordered_json to_json(const RunRecord& record) {
   line["error"] = record.ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(record.error);
   line["wall_ms"] = rounded(record.wall_ms);
   line["phases"] = phases;
+  if (!record.ok) line["log"] = record.log;
   return line;
 }
 
