@@ -35,6 +35,7 @@ Browser Automation::launch(const std::filesystem::path& executable, const Launch
   auto impl = std::make_shared<detail::BrowserImpl>();
   impl->profile = std::make_unique<detail::TempProfile>();
   impl->profile_path = impl->profile->path();
+  impl->headless = options.headless;
   const auto args = detail::browser_launch_args(
       {impl->profile_path, options.headless, running_as_root(), options.extra_args});
   auto launched = detail::launch_browser_process(executable, args, impl->profile_path);

@@ -60,7 +60,8 @@ Page Context::new_page() {
     const auto created = connection->call(
         "Target.createTarget",
         {{"url", "about:blank"}, {"browserContextId", impl_->context_id}}, "", deadline);
-    return Page(detail::PageSession::attach(connection, created.at("targetId"), deadline));
+    return Page(detail::PageSession::attach(connection, created.at("targetId"),
+                                            !impl_->browser->headless, deadline));
   });
 }
 

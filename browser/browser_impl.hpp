@@ -21,6 +21,7 @@ class BrowserImpl {
   std::unique_ptr<TempProfile> profile;
   std::filesystem::path profile_path;
   std::string version;
+  bool headless = true;
   bool closed = false;
 };
 

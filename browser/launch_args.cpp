@@ -31,13 +31,19 @@ std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
       "--disable-field-trial-config",
       "--disable-features=Translate,MediaRouter,OptimizationHints,AcceptCHFrame,"
       "AutofillServerCommunication,CertificateTransparencyComponentUpdater,"
-      "DialMediaRouteProvider,InterestFeedContentSuggestions,PrivacySandboxSettings4",
+      "DialMediaRouteProvider,InterestFeedContentSuggestions,PrivacySandboxSettings4,"
+      // Paint holding ignores input until a navigated page first paints.
+      "PaintHolding",
       "--metrics-recording-only",
       "--no-service-autorun",
       "--password-store=basic",
       "--use-mock-keychain",
       "--edge-skip-compat-layer-relaunch",
       "--mute-audio",
+      // Trusted input lands only inside the window: a window at least as big
+      // as the printer's pages (some lay their header wider than a small
+      // screen) keeps every element reachable, shown or hidden alike.
+      "--window-size=1280,800",
   };
 #ifdef __linux__
   // Containers often give /dev/shm only a few megabytes.

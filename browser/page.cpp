@@ -216,11 +216,10 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
                                                 deadline, what));
       const auto& handle = element.handle();
       if (force) {
-        try {
-          session.call("DOM.scrollIntoViewIfNeeded", {{"objectId", handle.object_id}}, deadline);
-        } catch (const detail::ProtocolError&) {
-          // An element without a box cannot scroll; its missing quads say so.
-        }
+        // Scrolled by the page itself, as unforced actions are: a shown window
+        // applies a scroll requested through the protocol a frame late, and
+        // input sent meanwhile lands where the element was.
+        session.element_call(handle, "scrollIntoView", json::array(), deadline, true);
       }
       const auto centre = element_centre(session, handle, deadline);
       if (!centre) {
@@ -228,6 +227,11 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
         session.engine_call(handle.context, "nextFrame", json::array(), deadline, true);
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
         continue;
+      }
+      // A shown window routes input by what it has drawn: a frame that has
+      // not been drawn yet would swallow the events.
+      if (session.shown()) {
+        session.engine_call(handle.context, "framePresented", json::array(), deadline, true);
       }
       // Once the pointer is on its way, a short time-out must not cut a
       // press from its release.

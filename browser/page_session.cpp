@@ -84,12 +84,13 @@ PageSession::PageSession(std::shared_ptr<Connection> connection, std::string tar
 PageSession::~PageSession() { connection_->remove_handler(session_id_); }
 
 std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> connection,
-                                                 const std::string& target_id,
+                                                 const std::string& target_id, bool shown,
                                                  Clock::time_point deadline) {
   const auto attached = connection->call(
       "Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, "", deadline);
   const std::string session_id = attached.at("sessionId");
   std::shared_ptr<PageSession> session(new PageSession(connection, target_id, session_id));
+  session->shown_ = shown;
   std::weak_ptr<PageSession> weak = session;
   connection->set_handler(session_id, [weak](const std::string& method, const json& params) {
     if (auto self = weak.lock()) self->on_event(method, params);
@@ -102,6 +103,12 @@ std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> con
   // A background or unfocused headless tab still behaves as focused, so that
   // focus and blur handlers of the page run as they do for a person.
   session->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);
+  // A fixed viewport: a shown window that the window manager resizes or
+  // moves after we measured an element would otherwise move it under the
+  // pointer.
+  session->call("Emulation.setDeviceMetricsOverride",
+                {{"width", 1280}, {"height", 720}, {"deviceScaleFactor", 1}, {"mobile", false}},
+                deadline);
   return session;
 }
 
@@ -332,6 +339,8 @@ void PageSession::mouse_move(double x, double y, Clock::time_point deadline) {
 }
 
 void PageSession::mouse_click(double x, double y, Clock::time_point deadline) {
+  // A press carries a pressure, as a real mouse's does: a shown browser
+  // drops pressure-less presses aimed into a frame.
   // The three events are pipelined: the browser handles them in order, and
   // only the last reply is awaited. The press or the release may open a
   // dialog; the reply then waits until the dialog is answered, which our
@@ -342,7 +351,7 @@ void PageSession::mouse_click(double x, double y, Clock::time_point deadline) {
                     session_id_);
   connection_->send("Input.dispatchMouseEvent",
                     {{"type", "mousePressed"}, {"x", x}, {"y", y}, {"button", "left"},
-                     {"buttons", 1}, {"clickCount", 1}},
+                     {"buttons", 1}, {"clickCount", 1}, {"force", 0.5}},
                     session_id_);
   call("Input.dispatchMouseEvent",
        {{"type", "mouseReleased"}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 0},

@@ -31,8 +31,10 @@ class PageSession {
  public:
   // Attaches to an existing tab and enables what the operations need.
   static std::shared_ptr<PageSession> attach(std::shared_ptr<Connection> connection,
-                                             const std::string& target_id,
+                                             const std::string& target_id, bool shown,
                                              Clock::time_point deadline);
+  // Whether the tab is in a shown window (not headless).
+  bool shown() const { return shown_; }
   ~PageSession();
 
   json call(const std::string& method, json params, Clock::time_point deadline);
@@ -85,6 +87,7 @@ class PageSession {
   std::map<std::string, int> contexts_;  // frame id -> our world's context
   std::deque<std::pair<std::string, std::string>> lifecycle_;  // main frame (loader, event)
   bool dialog_armed_ = false;
+  bool shown_ = false;
 };
 
 // Remaining time until `deadline`, at least zero.

@@ -324,6 +324,12 @@
     isVisible,
     describe,
     count: (steps) => query(steps).length,
+    // Resolves once a frame has been drawn since the call (two animation
+    // frames), or after 200 ms where frames do not run.
+    framePresented: () => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+      setTimeout(() => resolve(true), 200);
+    }),
     // Resolves after the next frame, or after 100 ms where frames do not run.
     nextFrame: () => new Promise((resolve) => {
       requestAnimationFrame(() => resolve(true));
@@ -333,6 +339,11 @@
     waitFor: (steps, state, timeoutMs) => waitUntil(stateCheck(steps, state), timeoutMs),
     waitActionable: (steps, opts, timeoutMs) => waitUntil(actionableCheck(steps, opts), timeoutMs),
     hitTarget,
+    scrollIntoView: (el) => {
+      if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
+      else el.scrollIntoView({block: 'center', inline: 'center'});
+      return true;
+    },
     prepareFill: (el) => {
       if (!isEditable(el)) throw new Error('element is not editable');
       el.focus();
