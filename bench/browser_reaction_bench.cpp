@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "browser/automation.hpp"
 #include "browser-reaction-bench_embedded.hpp"
+#include "browser/automation.hpp"
 
 using namespace std::chrono_literals;
 
@@ -45,9 +45,12 @@ int main(int argc, char** argv) {
   long idle_wait_ms = 25000;
   std::string browser_path = "/usr/bin/chromium";
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--runs")) runs = std::stoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--idle-wait-ms")) idle_wait_ms = std::stol(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--browser")) browser_path = argv[i + 1];
+    if (!std::strcmp(argv[i], "--runs"))
+      runs = std::stoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--idle-wait-ms"))
+      idle_wait_ms = std::stol(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--browser"))
+      browser_path = argv[i + 1];
   }
 
   httplib::Server server;
@@ -80,8 +83,9 @@ int main(int argc, char** argv) {
           .wait_for(browser::WaitState::Visible, std::chrono::milliseconds(idle_wait_ms));
     } catch (const browser::TimeoutError&) {
     }
-    const double wall = std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - started).count();
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     const double cpu = cpu_ms() - cpu_before;
     std::printf("{\"bench\":\"idle_wait\",\"wall_ms\":%.0f,\"cpu_ms\":%.1f,\"cpu_percent\":%.3f}\n",
                 wall, cpu, 100.0 * cpu / wall);

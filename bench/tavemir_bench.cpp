@@ -72,15 +72,24 @@ Options parse_options(int argc, char** argv) {
     }
     if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
     const std::string value = argv[++i];
-    if (name == "--printer") options.printer = value;
-    else if (name == "--action") options.action = value;
-    else if (name == "--target") options.target = value;
-    else if (name == "--server-ip") options.server_ip = value;
-    else if (name == "--admin") options.admin = value;
-    else if (name == "--password") options.password = value;
-    else if (name == "--runs") options.runs = std::stoi(value);
-    else if (name == "--browser") options.browser = value;
-    else throw std::invalid_argument("unknown option " + name);
+    if (name == "--printer")
+      options.printer = value;
+    else if (name == "--action")
+      options.action = value;
+    else if (name == "--target")
+      options.target = value;
+    else if (name == "--server-ip")
+      options.server_ip = value;
+    else if (name == "--admin")
+      options.admin = value;
+    else if (name == "--password")
+      options.password = value;
+    else if (name == "--runs")
+      options.runs = std::stoi(value);
+    else if (name == "--browser")
+      options.browser = value;
+    else
+      throw std::invalid_argument("unknown option " + name);
   }
   if (options.action && *options.action != "update" && *options.action != "delete") {
     throw std::invalid_argument("--action takes update or delete");

@@ -55,10 +55,14 @@ int main(int argc, char** argv) {
       const std::string name = argv[i];
       if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
       const std::string value = argv[++i];
-      if (name == "--runs") runs = std::stoi(value);
-      else if (name == "--browser") browser = value;
-      else if (name == "--printer-program") printer_program = value;
-      else throw std::invalid_argument("unknown option " + name);
+      if (name == "--runs")
+        runs = std::stoi(value);
+      else if (name == "--browser")
+        browser = value;
+      else if (name == "--printer-program")
+        printer_program = value;
+      else
+        throw std::invalid_argument("unknown option " + name);
     }
     if (runs < 20) throw std::invalid_argument("--runs takes at least 20");
   } catch (const std::exception& e) {
@@ -129,13 +133,17 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();
     summary["runs"] = runs;
     summary["ok"] = ok;
-    summary["fds"] = {{"before", start.fds}, {"after_run_1", first.fds}, {"max", fds_max},
-                      {"last", last.fds}};
-    summary["threads"] = {{"before", start.threads}, {"after_run_1", first.threads},
-                          {"max", threads_max}, {"last", last.threads}};
-    summary["rss_kb"] = {{"before", start.rss_kb}, {"after_run_1", first.rss_kb},
+    summary["fds"] = {
+        {"before", start.fds}, {"after_run_1", first.fds}, {"max", fds_max}, {"last", last.fds}};
+    summary["threads"] = {{"before", start.threads},
+                          {"after_run_1", first.threads},
+                          {"max", threads_max},
+                          {"last", last.threads}};
+    summary["rss_kb"] = {{"before", start.rss_kb},
+                         {"after_run_1", first.rss_kb},
                          {"mean_runs_11_20", std::lround(early)},
-                         {"mean_last_10", std::lround(late)}, {"last", last.rss_kb}};
+                         {"mean_last_10", std::lround(late)},
+                         {"last", last.rss_kb}};
     summary["rss_growth_kb"] = rss_growth;
     summary["runs_with_leftovers"] = runs_with_leftovers;
     summary["grew"] = {{"fds", fds_grew}, {"threads", threads_grew}, {"rss", rss_grew}};

@@ -74,7 +74,8 @@ nlohmann::ordered_json to_json(const RunRecord& record) {
   nlohmann::ordered_json line = nlohmann::ordered_json::object();
   line["action"] = record.action;
   line["ok"] = record.ok;
-  line["error"] = record.ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(record.error);
+  line["error"] =
+      record.ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(record.error);
   line["wall_ms"] = rounded(record.wall_ms);
   line["phases"] = phases;
   if (!record.ok) line["log"] = record.log;

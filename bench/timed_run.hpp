@@ -28,7 +28,7 @@ struct RunSpec {
 struct RunRecord {
   std::string action;
   bool ok = false;
-  std::string error;  // the run's error text; empty when ok
+  std::string error;       // the run's error text; empty when ok
   bool timed_out = false;  // the error was a browser::TimeoutError
   double wall_ms = 0;
   // "launch_ms", "login_ms", ... for every phase the run entered, in order.

@@ -91,10 +91,8 @@ TEST_F(FaultTest, BrowserKilledAfterLoginFailsAtOnce) {
     killed = ::kill(static_cast<pid_t>(pid.load()), SIGKILL) == 0;
   });
 
-  const RunOutcome outcome =
-      faults_test::run_with_hooks(request("update"), {.on_line = {}, .on_launch = [&](long p) {
-                                                        pid = p;
-                                                      }});
+  const RunOutcome outcome = faults_test::run_with_hooks(
+      request("update"), {.on_line = {}, .on_launch = [&](long p) { pid = p; }});
   const auto returned_at = Clock::now();
   waiter.cancel();
   killer.join();
@@ -210,12 +208,11 @@ TEST_P(LoginRefusedTest, FailsOnTheMenuWaitAndChangesNothing) {
   expect_nothing_left(outcome.trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, LoginRefusedTest,
-                         ::testing::Values(RefusalCase{"wrong_password", {}, true},
-                                           RefusalCase{"second_session_while_one_is_open",
-                                                       {"single-session"},
-                                                       false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, LoginRefusedTest,
+    ::testing::Values(RefusalCase{"wrong_password", {}, true},
+                      RefusalCase{"second_session_while_one_is_open", {"single-session"}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // With one session at a time, a run that logs out frees the printer for the
 // next, and a session abandoned by a failed run expires after its idle time,
