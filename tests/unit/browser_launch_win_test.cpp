@@ -157,6 +157,9 @@ TEST_F(BrowserLaunchWin, KillingTheTreeEndsTheBrowserAndWhatItStarted) {
   RawLaunch raw;
   const auto child = raw.call("Fake.startChild").at("pid").get<unsigned long>();
   ASSERT_NE(child, 0u);
+  windows_test::EndAtScopeExit leftovers;
+  leftovers.add(static_cast<unsigned long>(raw.process->pid()));
+  leftovers.add(child);
   EXPECT_FALSE(windows_test::wait_for_process_end(child, 0ms)) << "the child did not start";
   raw.process->kill_tree();
   EXPECT_TRUE(raw.process->wait_for_exit(0ms));
@@ -169,6 +172,9 @@ TEST_F(BrowserLaunchWin, CloseKillsABrowserThatIgnoresItAndRemovesAProfileItsChi
   const auto child =
       raw.call("Fake.startChild", {{"holdProfileFile", true}}).at("pid").get<unsigned long>();
   ASSERT_NE(child, 0u);
+  windows_test::EndAtScopeExit leftovers;
+  leftovers.add(static_cast<unsigned long>(raw.process->pid()));
+  leftovers.add(child);
   const fs::path profile = raw.profile->path();
   std::error_code error;
   EXPECT_FALSE(fs::remove(profile / "held-by-child", error)) << "the child holds no file";
@@ -244,6 +250,9 @@ TEST_F(BrowserLaunchWin, BrowserTreeEndsWhenItsLauncherIsKilled) {
   WaitForSingleObject(info.hProcess, INFINITE);
   CloseHandle(info.hProcess);
   ASSERT_TRUE(reported) << "the launcher reported '" << report << "'";
+  windows_test::EndAtScopeExit leftovers;
+  leftovers.add(browser_pid);
+  leftovers.add(child_pid);
 
   EXPECT_TRUE(windows_test::wait_for_process_end(browser_pid, kLong));
   EXPECT_TRUE(windows_test::wait_for_process_end(child_pid, kLong));

@@ -66,6 +66,18 @@ bool wait_for_process_end(unsigned long pid, std::chrono::milliseconds limit) {
   return ended;
 }
 
+EndAtScopeExit::~EndAtScopeExit() {
+  for (const unsigned long pid : pids_) {
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+      if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+      }
+      CloseHandle(process);
+    }
+  }
+}
+
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

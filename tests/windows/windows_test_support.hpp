@@ -48,6 +48,21 @@ class ScopedEnv {
 // no such process exists).
 bool wait_for_process_end(unsigned long pid, std::chrono::milliseconds limit);
 
+// Ends, at the end of the scope, whichever of the added processes still run:
+// a failed test leaves nothing behind (under Wine a leftover process would
+// also keep the session, and with it the test's output pipe, open).
+class EndAtScopeExit {
+ public:
+  EndAtScopeExit() = default;
+  EndAtScopeExit(const EndAtScopeExit&) = delete;
+  EndAtScopeExit& operator=(const EndAtScopeExit&) = delete;
+  ~EndAtScopeExit();
+  void add(unsigned long pid) { pids_.push_back(pid); }
+
+ private:
+  std::vector<unsigned long> pids_;
+};
+
 // The whole content of a file, or nothing if it cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 

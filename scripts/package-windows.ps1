@@ -1,0 +1,52 @@
+# Packages the Windows build into a zip that runs on a Windows 10/11 x64 PC
+# with nothing else installed: tavemir.exe, the Qt libraries and plugins it
+# needs (windeployqt) and the Visual C++ runtime, side by side.
+#
+#   cmake --preset msvc; cmake --build --preset msvc
+#   powershell -ExecutionPolicy Bypass -File scripts\package-windows.ps1
+#
+# Writes build-msvc\tavemir-windows-x64.zip (or -Output). Stops at the first
+# failure.
+param(
+  [string]$BuildDir = "build-msvc",
+  [string]$Configuration = "Release",
+  [string]$Output = ""
+)
+$ErrorActionPreference = "Stop"
+Set-Location (Split-Path -Parent $PSScriptRoot)
+
+$exe = Join-Path $BuildDir "bin\$Configuration\tavemir.exe"
+if (-not (Test-Path -LiteralPath $exe)) { throw "$exe is missing: build the msvc preset first" }
+if (-not $Output) { $Output = Join-Path $BuildDir "tavemir-windows-x64.zip" }
+
+# windeployqt sits beside Qt's other tools: tools\Qt6\bin under vcpkg, bin
+# under the Qt installer; Qt6_DIR in the CMake cache says which Qt was used.
+$qtDir = (Select-String -Path (Join-Path $BuildDir "CMakeCache.txt") -Pattern '^Qt6_DIR:PATH=(.*)$').Matches[0].Groups[1].Value
+$candidates = @(
+  (Join-Path $qtDir "..\..\tools\Qt6\bin\windeployqt.exe"),
+  (Join-Path $qtDir "..\..\..\bin\windeployqt.exe")
+)
+$deploy = $candidates | Where-Object { Test-Path -LiteralPath $_ } | Select-Object -First 1
+if (-not $deploy) { $deploy = (Get-Command windeployqt.exe -ErrorAction Stop).Source }
+
+$stage = Join-Path $BuildDir "package\tavemir"
+if (Test-Path -LiteralPath $stage) { Remove-Item -Recurse -Force -LiteralPath $stage }
+New-Item -ItemType Directory -Force -Path $stage | Out-Null
+Copy-Item -LiteralPath $exe -Destination $stage
+# vcpkg copies the DLLs a program links next to it at build time; windeployqt
+# then adds the plugins (platform, style, image formats) Qt loads at run time.
+Get-ChildItem -Path (Split-Path -Parent $exe) -Filter *.dll | Copy-Item -Destination $stage
+& $deploy --release --no-translations --no-system-d3d-compiler --no-opengl-sw `
+  --dir $stage (Join-Path $stage "tavemir.exe")
+if ($LASTEXITCODE -ne 0) { throw "windeployqt failed ($LASTEXITCODE)" }
+
+# The Visual C++ runtime, so no separate redistributable install is needed.
+$vswhere = Join-Path ${env:ProgramFiles(x86)} "Microsoft Visual Studio\Installer\vswhere.exe"
+$crt = & $vswhere -latest -products * -find "VC\Redist\MSVC\*\x64\Microsoft.VC*.CRT" |
+  Select-Object -Last 1
+if (-not $crt) { throw "the Visual C++ runtime was not found" }
+Get-ChildItem -Path $crt -Filter *.dll | Copy-Item -Destination $stage
+
+if (Test-Path -LiteralPath $Output) { Remove-Item -Force -LiteralPath $Output }
+Compress-Archive -Path $stage -DestinationPath $Output
+Write-Output "Packaged $Output"
