@@ -1,5 +1,7 @@
 #include "browser/automation.hpp"
 
+#include <fstream>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -36,6 +38,13 @@ Browser Automation::launch(const std::filesystem::path& executable, const Launch
   impl->profile = std::make_unique<detail::TempProfile>();
   impl->profile_path = impl->profile->path();
   impl->headless = options.headless;
+  // The printer's pages are Korean; a browser with another language would
+  // lay its translate bar over the page's header, under our clicks.
+  {
+    std::filesystem::create_directories(impl->profile_path / "Default", ec);
+    std::ofstream preferences(impl->profile_path / "Default" / "Preferences");
+    preferences << R"({"translate":{"enabled":false},"translate_blocked_languages":["ko"]})";
+  }
   const auto args = detail::browser_launch_args(
       {impl->profile_path, options.headless, running_as_root(), options.extra_args});
   auto launched = detail::launch_browser_process(executable, args, impl->profile_path);

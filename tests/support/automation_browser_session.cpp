@@ -50,37 +50,11 @@ void BrowserSession::open_work_html(const std::string& work_html) {
   open_html(
       "<!DOCTYPE html><html><body style='margin:0'>"
       "<iframe name='work' style='width:1000px;height:700px;border:0' srcdoc=\"" +
-      html_escape(work_html) + "\"></iframe></body></html>");
+      printer_sim::escape_html(work_html) + "\"></iframe></body></html>");
 }
 
 browser::FrameHandle BrowserSession::work() const {
   return page_.frame(page_.locator("iframe[name='work'], frame[name='work']"));
-}
-
-std::string html_escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::string text_of(const browser::Locator& locator) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "printer_sim/html_escape.hpp"
 // One headless Chromium with one context and one page, for tests that drive
 // the element steps on pages of their own. Ends the browser when destroyed.
 #include <filesystem>
@@ -38,7 +39,7 @@ class BrowserSession {
 };
 
 // Escapes text for HTML content and attribute values.
-std::string html_escape(const std::string& text);
+inline std::string html_escape(const std::string& text) { return printer_sim::escape_html(text); }
 
 // The text content of the first element `locator` matches now ("" if none).
 std::string text_of(const browser::Locator& locator);
