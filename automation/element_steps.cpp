@@ -67,14 +67,15 @@ void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms time
     work.get_by_text(pages::kCompletedText).wait_for(browser::WaitState::Visible, timeout);
     log.log("✅ '완료됨' 감지");
     return;
-  } catch (const std::exception&) {
-    // Some models never show the status text; a visible list will do.
+  } catch (const browser::TimeoutError&) {
+    // Some models never show the status text; a visible list will do. Only a
+    // time-out means that: a browser that is gone is reported as such.
   }
   try {
     work.locator(pages::kListBodyCss).wait_for(browser::WaitState::Visible, timeout);
     log.log("✅ 주소록 목록 테이블 감지(완료됨 fallback)");
     return;
-  } catch (const std::exception&) {
+  } catch (const browser::TimeoutError&) {
   }
   throw std::runtime_error("주소록에서 '완료됨'을 확인하지 못했습니다.");
 }

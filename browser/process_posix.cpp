@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -44,10 +43,26 @@ struct ProcInfo {
   long pgrp = 0;
 };
 
+// A whole /proc file; empty when the process has gone. Plain read(): a
+// stream would throw when the process vanishes in the middle.
+std::string read_proc_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
 std::optional<ProcInfo> read_proc_stat(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return std::nullopt;
+  const std::string line = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+  if (line.empty()) return std::nullopt;
   // The command name may hold spaces and parentheses; the fields after the
   // last ')' are fixed.
   const auto close = line.rfind(')');
@@ -62,9 +77,8 @@ std::optional<ProcInfo> read_proc_stat(long pid) {
 }
 
 bool cmdline_mentions(long pid, const std::string& needle) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return cmdline.find(needle) != std::string::npos;
+  return read_proc_file("/proc/" + std::to_string(pid) + "/cmdline").find(needle) !=
+         std::string::npos;
 }
 
 std::vector<ProcInfo> all_processes() {

@@ -1,5 +1,7 @@
 #include "tests/support/automation_processes.hpp"
 
+#include "tests/support/browser_fixture.hpp"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,10 +15,7 @@ namespace automation_test {
 
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string read_file(const std::filesystem::path& path) { return test_support::read_proc_file(path); }
 
 std::vector<long> all_pids() {
   std::vector<long> pids;
