@@ -36,19 +36,29 @@ class WindowsPipeTransport final : public PipeTransport {
 
   std::size_t read(char* buffer, std::size_t size) override {
     remember_reader_thread();
-    if (interrupted_) return 0;
+    reading_ = true;
+    if (interrupted_) {
+      reading_ = false;
+      return 0;
+    }
     DWORD got = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20));
-    if (!ReadFile(read_, buffer, chunk, &got, nullptr)) return 0;
-    return interrupted_ ? 0 : got;
+    const BOOL ok = ReadFile(read_, buffer, chunk, &got, nullptr);
+    reading_ = false;
+    return ok && !interrupted_ ? got : 0;
   }
 
   void interrupt() noexcept override {
     interrupted_ = true;
     std::lock_guard lock(thread_mutex_);
-    // A read that has already begun is cancelled; one about to begin sees
-    // the flag. The browser's exit ends any read in any case.
-    if (reader_thread_) CancelSynchronousIo(reader_thread_);
+    if (!reader_thread_) return;
+    // Either the reader sees the flag before it reads, or we see it reading.
+    // A cancellation that comes just before its ReadFile starts is lost, so
+    // cancel until the read has returned.
+    while (reading_) {
+      CancelSynchronousIo(reader_thread_);
+      if (reading_) Sleep(1);
+    }
   }
 
  private:
@@ -62,6 +72,7 @@ class WindowsPipeTransport final : public PipeTransport {
   HANDLE write_;
   HANDLE read_;
   std::atomic<bool> interrupted_{false};
+  std::atomic<bool> reading_{false};
   std::mutex thread_mutex_;
   HANDLE reader_thread_ = nullptr;
 };
