@@ -153,6 +153,18 @@ TEST_F(BrowserLaunchWin, BrowserExitFailsTheWaitingCallAtOnceAndGivesItsStatus) 
   EXPECT_THROW(raw.call("Browser.getVersion"), browser::detail::ConnectionClosed);
 }
 
+TEST_F(BrowserLaunchWin, ShutdownStopsTheReaderWhileTheBrowserStillRuns) {
+  RawLaunch raw;
+  EXPECT_EQ(raw.call("Browser.getVersion").at("product"), "FakeBrowser/1.0");
+  // The reader is blocked in its read now; shutdown must cancel it, since
+  // the browser will not close the pipe.
+  raw.connection->shutdown();
+  EXPECT_TRUE(raw.connection->closed());
+  EXPECT_FALSE(raw.process->wait_for_exit(0ms)) << "the browser ended by itself";
+  EXPECT_THROW(raw.call("Browser.getVersion"), browser::detail::ConnectionClosed);
+  raw.process->kill_tree();
+}
+
 TEST_F(BrowserLaunchWin, KillingTheTreeEndsTheBrowserAndWhatItStarted) {
   RawLaunch raw;
   const auto child = raw.call("Fake.startChild").at("pid").get<unsigned long>();
