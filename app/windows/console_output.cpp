@@ -10,8 +10,8 @@
 
 #include <iostream>
 #include <streambuf>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace app::windows {
 namespace {
@@ -135,9 +135,9 @@ ConsoleOutput connect_console_output() noexcept {
     std::cout.clear();
     std::cerr.clear();
     std::clog.clear();
-    result = out_redirected                       ? ConsoleOutput::kRedirected
-             : console != INVALID_HANDLE_VALUE    ? ConsoleOutput::kParentConsole
-                                                  : ConsoleOutput::kNowhere;
+    result = out_redirected                    ? ConsoleOutput::kRedirected
+             : console != INVALID_HANDLE_VALUE ? ConsoleOutput::kParentConsole
+                                               : ConsoleOutput::kNowhere;
   } catch (...) {
   }
   return result;

@@ -33,7 +33,9 @@ const Place kPlaces[] = {
     {"chrome", L"C:\\Program Files (x86)\\Google\\Chrome\\Application\\chrome.exe"},
 };
 
-bool file_exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+bool file_exists(const wchar_t* path) {
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 void expect_found(const Place* place) {
   const auto found = automation::find_system_browser();

@@ -38,7 +38,9 @@ using browser::detail::Connection;
 using browser::detail::json;
 using windows_test::TempDir;
 
-fs::path fake_browser() { return windows_test::program_beside_tests(L"fake_browser.exe"); }
+fs::path fake_browser() {
+  return windows_test::program_beside_tests(L"fake_browser.exe");
+}
 
 constexpr auto kLong = 60s;  // only ever reached when something is broken
 
@@ -221,7 +223,8 @@ TEST_F(BrowserLaunchWin, OnlyThePipeEndsAreInherited) {
   const auto own_handle =
       raw.call("Fake.openFile", {{"path", windows_test::utf8_path(its_own)}}).at("handle");
   ASSERT_NE(own_handle, 0);
-  const std::string own_seen = raw.call("Fake.filePathOfHandle", {{"handle", own_handle}}).at("path");
+  const std::string own_seen =
+      raw.call("Fake.filePathOfHandle", {{"handle", own_handle}}).at("path");
   EXPECT_NE(own_seen.find("its-own"), std::string::npos) << own_seen;
   raw.process->kill_tree();
 }
@@ -240,7 +243,8 @@ TEST_F(BrowserLaunchWin, BrowserTreeEndsWhenItsLauncherIsKilled) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   startup.hStdInput = nullptr;
   const fs::path launcher = windows_test::program_beside_tests(L"orphan_launcher.exe");
-  std::wstring command_line = L"\"" + launcher.wstring() + L"\" \"" + fake_browser().wstring() + L"\"";
+  std::wstring command_line =
+      L"\"" + launcher.wstring() + L"\" \"" + fake_browser().wstring() + L"\"";
   PROCESS_INFORMATION info{};
   ASSERT_TRUE(CreateProcessW(launcher.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                              CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info));

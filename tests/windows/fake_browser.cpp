@@ -187,8 +187,9 @@ class FakeBrowser {
     }
     if (method == "Fake.filePathOfHandle") {
       const auto value = params.at("handle").get<std::uint64_t>();
-      return reply(id, {{"path", file_path_of(reinterpret_cast<HANDLE>(
-                                     static_cast<std::uintptr_t>(value)))}});
+      return reply(
+          id,
+          {{"path", file_path_of(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value)))}});
     }
     if (method == "Fake.exit") return params.value("status", 0);
     const json error = {{"code", -32601}, {"message", "'" + method + "' wasn't found"}};
@@ -239,10 +240,10 @@ int main() {
   if (!pipes) return 92;
   const auto comma = pipes->find(L',');
   if (comma == std::wstring::npos) return 93;
-  const auto in = reinterpret_cast<HANDLE>(
-      static_cast<std::uintptr_t>(std::stoull(pipes->substr(0, comma))));
-  const auto out = reinterpret_cast<HANDLE>(
-      static_cast<std::uintptr_t>(std::stoull(pipes->substr(comma + 1))));
+  const auto in =
+      reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(pipes->substr(0, comma))));
+  const auto out =
+      reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(pipes->substr(comma + 1))));
   FakeBrowser browser(in, out, switch_value(args, L"--user-data-dir").value_or(std::wstring()),
                       switch_value(args, L"--fake-ignore-close").has_value());
   try {

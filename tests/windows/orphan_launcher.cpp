@@ -21,9 +21,8 @@ int wmain(int argc, wchar_t** argv) {
         argv[1], browser::detail::browser_launch_args({profile.path(), true, false, {}}),
         profile.path());
     browser::detail::Connection connection(std::move(launched.transport));
-    const auto child =
-        connection.call("Fake.startChild", browser::detail::json::object(), "",
-                        browser::detail::Clock::now() + std::chrono::seconds(60));
+    const auto child = connection.call("Fake.startChild", browser::detail::json::object(), "",
+                                       browser::detail::Clock::now() + std::chrono::seconds(60));
     std::printf("%ld %lu\n", launched.process->pid(), child.at("pid").get<unsigned long>());
     std::fflush(stdout);
     Sleep(INFINITE);

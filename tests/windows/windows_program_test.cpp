@@ -33,7 +33,9 @@ const std::string kOutLine = "[09:05:07] \u2705 \uD55C\uAE00 \uB85C\uADF8";
 const std::string kErrLine = "[09:05:08] \u274C \uC624\uB958";
 constexpr DWORD kLongMs = 60000;  // only ever reached when something is broken
 
-fs::path probe() { return windows_test::program_beside_tests(L"console_probe.exe"); }
+fs::path probe() {
+  return windows_test::program_beside_tests(L"console_probe.exe");
+}
 
 std::map<std::string, std::string> read_facts(const fs::path& file) {
   std::map<std::string, std::string> facts;
@@ -47,8 +49,8 @@ std::map<std::string, std::string> read_facts(const fs::path& file) {
 
 // Starts `program` with `command_line`, the given standard handles (none when
 // null) and creation flags; returns its exit status.
-std::optional<DWORD> run(const fs::path& program, std::wstring command_line, HANDLE out,
-                         HANDLE err, DWORD flags) {
+std::optional<DWORD> run(const fs::path& program, std::wstring command_line, HANDLE out, HANDLE err,
+                         DWORD flags) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (out != nullptr || err != nullptr) {
@@ -57,8 +59,8 @@ std::optional<DWORD> run(const fs::path& program, std::wstring command_line, HAN
     startup.hStdError = err;
   }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, out != nullptr,
-                      flags, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, out != nullptr, flags,
+                      nullptr, nullptr, &startup, &info)) {
     return std::nullopt;
   }
   CloseHandle(info.hThread);
@@ -73,7 +75,9 @@ std::optional<DWORD> run(const fs::path& program, std::wstring command_line, HAN
   return status;
 }
 
-std::wstring quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+std::wstring quoted(const fs::path& path) {
+  return L"\"" + path.wstring() + L"\"";
+}
 
 HANDLE inheritable_file(const fs::path& path) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -127,9 +131,10 @@ TEST(WindowsProgram, StartedFromNowhereItsLoggingStillSucceeds) {
   const fs::path facts = dir.path() / "facts";
   const fs::path screen = dir.path() / "screen";
   const fs::path parent = windows_test::program_beside_tests(L"console_parent.exe");
-  const auto status = run(parent, quoted(parent) + L" " + quoted(probe()) + L" " + quoted(facts) +
-                                      L" " + quoted(screen),
-                          nullptr, nullptr, DETACHED_PROCESS);
+  const auto status =
+      run(parent,
+          quoted(parent) + L" " + quoted(probe()) + L" " + quoted(facts) + L" " + quoted(screen),
+          nullptr, nullptr, DETACHED_PROCESS);
   EXPECT_EQ(status, 0u);
   const auto found = read_facts(facts);
   EXPECT_EQ(found.count("output") ? found.at("output") : "", "nowhere");
@@ -140,18 +145,17 @@ TEST(WindowsProgram, StartedFromNowhereItsLoggingStillSucceeds) {
 // Wide characters may fill two console cells and be read back twice.
 std::string without_repeats(const std::string& utf8) {
   std::wstring wide(utf8.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
-      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-      static_cast<int>(wide.size()))));
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
   std::wstring kept;
   for (const wchar_t c : wide) {
     if (kept.empty() || kept.back() != c || c == L' ') kept.push_back(c);
   }
   std::string out(kept.size() * 4, '\0');
-  out.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, kept.data(),
-                                                          static_cast<int>(kept.size()), out.data(),
-                                                          static_cast<int>(out.size()), nullptr,
-                                                          nullptr)));
+  out.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(CP_UTF8, 0, kept.data(), static_cast<int>(kept.size()), out.data(),
+                          static_cast<int>(out.size()), nullptr, nullptr)));
   return out;
 }
 
@@ -160,9 +164,10 @@ TEST(WindowsProgram, StartedFromAConsoleItWritesThereAndLeavesItsCodePageAlone) 
   const fs::path facts = dir.path() / "facts";
   const fs::path screen = dir.path() / "screen";
   const fs::path parent = windows_test::program_beside_tests(L"console_parent.exe");
-  const auto status = run(parent, quoted(parent) + L" " + quoted(probe()) + L" " + quoted(facts) +
-                                      L" " + quoted(screen),
-                          nullptr, nullptr, CREATE_NEW_CONSOLE);
+  const auto status =
+      run(parent,
+          quoted(parent) + L" " + quoted(probe()) + L" " + quoted(facts) + L" " + quoted(screen),
+          nullptr, nullptr, CREATE_NEW_CONSOLE);
   const auto text = windows_test::read_file(screen);
   if (!text && windows_test::running_under_wine()) {
     GTEST_SKIP() << "Wine gives a new console no screen without an X display; "
@@ -233,9 +238,8 @@ TEST(WindowsProgram, IsAGuiProgramWithItsManifest) {
           "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
           "PerMonitorV2",
           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "level=\"asInvoker\""}) {
-      EXPECT_NE(image.manifest.find(setting), std::string::npos)
-          << setting << " is missing from:\n"
-          << image.manifest;
+      EXPECT_NE(image.manifest.find(setting), std::string::npos) << setting << " is missing from:\n"
+                                                                 << image.manifest;
     }
   }
 }

@@ -61,7 +61,8 @@ ScopedEnv::~ScopedEnv() {
 bool wait_for_process_end(unsigned long pid, std::chrono::milliseconds limit) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (process == nullptr) return true;
-  const bool ended = WaitForSingleObject(process, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+  const bool ended =
+      WaitForSingleObject(process, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
   CloseHandle(process);
   return ended;
 }
