@@ -1,13 +1,22 @@
 #include "browser/launch_args.hpp"
 
 namespace browser::detail {
+namespace {
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
 
 std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
   // Quiet, fast, reproducible: no first-run UI, no background traffic, no
   // throttling of a page we are waiting on, no crash reporter that would
   // outlive the browser.
   std::vector<std::string> args = {
-      "--user-data-dir=" + input.profile_dir.string(),
+      // UTF-8 whatever the system's code page: a Korean user folder is common.
+      "--user-data-dir=" + utf8_path(input.profile_dir),
       "--no-first-run",
       "--no-default-browser-check",
       "--no-startup-window",

@@ -15,12 +15,22 @@ using namespace std::chrono;
 class LogLineTest : public ::testing::Test {
  protected:
   void use_time_zone(const char* tz) {
+#ifdef _WIN32
+    _putenv_s("TZ", tz);
+    _tzset();
+#else
     ::setenv("TZ", tz, 1);
     ::tzset();
+#endif
   }
   void TearDown() override {
+#ifdef _WIN32
+    _putenv_s("TZ", "");
+    _tzset();
+#else
     ::unsetenv("TZ");
     ::tzset();
+#endif
   }
   static system_clock::time_point utc(int h, int m, int s, int ms = 0) {
     // 2024-03-01 00:00:00 UTC
