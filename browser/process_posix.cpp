@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "browser/errors.hpp"
+#include "browser/proc_file.hpp"
 #include "browser/process.hpp"
 
 extern char** environ;
@@ -42,23 +43,6 @@ struct ProcInfo {
   long ppid = 0;
   long pgrp = 0;
 };
-
-// A whole /proc file; empty when the process has gone. Plain read(): a
-// stream would throw when the process vanishes in the middle.
-std::string read_proc_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
 
 std::optional<ProcInfo> read_proc_stat(long pid) {
   const std::string line = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
@@ -227,6 +211,21 @@ class PosixBrowserProcess final : public BrowserProcess {
 };
 
 }  // namespace
+
+std::string read_proc_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
 
 LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,

@@ -1,5 +1,7 @@
 #include "tests/support/browser_fixture.hpp"
 
+#include "browser/proc_file.hpp"
+
 #include <httplib.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -60,18 +62,7 @@ std::string PageServer::url(const std::string& path) const {
 }
 
 std::string read_proc_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  return browser::detail::read_proc_file(path.string());
 }
 
 bool process_alive(long pid) {

@@ -1,0 +1,11 @@
+#pragma once
+// Reading /proc on Linux.
+#include <string>
+
+namespace browser::detail {
+
+// A whole /proc file; empty when the process has gone. Plain read(): a
+// stream would throw when the process vanishes in the middle.
+std::string read_proc_file(const std::string& path);
+
+}  // namespace browser::detail
