@@ -82,6 +82,23 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
                 const std::string& admin_pw, const std::string& action,
                 const std::string& target_name, const std::string& new_server_ip, bool headful,
                 Log& log, const RunOptions& options) {
+  run_logged_in(printer_ip, admin_id, admin_pw, headful, log, options,
+                [&](browser::Page& page, const browser::FrameHandle& work, Log& step_log) {
+                  const ActionRow* row = nullptr;
+                  for (const ActionRow& candidate : kActionTable) {
+                    if (action == candidate.action) row = &candidate;
+                  }
+                  // Checked only now, after login, as the printer sees it: an
+                  // unknown action leaves the session open like any other
+                  // failure inside the run.
+                  if (row == nullptr) throw std::runtime_error("알 수 없는 동작(action)");
+                  row->flow(page, work, step_log, target_name, new_server_ip);
+                });
+}
+
+void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
+                   const std::string& admin_pw, bool headful, Log& log, const RunOptions& options,
+                   const LoggedInStep& step) {
   const std::optional<BrowserLocation> location = find_system_browser(
       options.browser_candidates ? *options.browser_candidates : standard_browser_locations());
   if (!location) {
@@ -105,14 +122,7 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
     auto [header, work, logged_in_page] = ricoh_login(page, log, printer_ip, admin_id, admin_pw);
 
     enter_phase(options, "flow");
-    const ActionRow* row = nullptr;
-    for (const ActionRow& candidate : kActionTable) {
-      if (action == candidate.action) row = &candidate;
-    }
-    // Checked only now, after login, as the printer sees it: an unknown
-    // action leaves the session open like any other failure inside the run.
-    if (row == nullptr) throw std::runtime_error("알 수 없는 동작(action)");
-    row->flow(logged_in_page, work, log, target_name, new_server_ip);
+    step(logged_in_page, work, log);
 
     enter_phase(options, "logout");
     ricoh_logout(header, log);

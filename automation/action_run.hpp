@@ -47,6 +47,16 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
                 const std::string& target_name, const std::string& new_server_ip, bool headful,
                 Log& log, const RunOptions& options = {});
 
+// What run_action does around its flow, for a caller with a step of its own:
+// locates and launches the browser, logs in, opens the address book, calls
+// `step` (page, work frame, log), logs out, closes. Failures and the browser's
+// end on every path as for run_action; a failure of `step` skips the logout.
+using LoggedInStep =
+    std::function<void(browser::Page& page, const browser::FrameHandle& work, Log& log)>;
+void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
+                   const std::string& admin_pw, bool headful, Log& log, const RunOptions& options,
+                   const LoggedInStep& step);
+
 // Logs in as administrator and opens the address book. Returns (header, work,
 // page).
 std::tuple<browser::FrameHandle, browser::FrameHandle, browser::Page> ricoh_login(

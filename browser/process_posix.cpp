@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "browser/abort.hpp"
+#include "browser/abort_registry.hpp"
 #include "browser/errors.hpp"
 #include "browser/proc_file.hpp"
 #include "browser/process.hpp"
@@ -100,8 +102,16 @@ std::set<long> processes_of_launch(long main_pid, const std::string& profile_dir
 class PosixBrowserProcess final : public BrowserProcess {
  public:
   PosixBrowserProcess(pid_t pid, std::string profile_dir)
-      : pid_(pid), profile_dir_(std::move(profile_dir)) {}
-  ~PosixBrowserProcess() override { kill_tree(); }
+      : pid_(pid),
+        profile_dir_(std::move(profile_dir)),
+        pidfd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))),
+        abort_slot_(register_for_abort(pidfd_ >= 0 ? AbortHandle{pidfd_} + 1 : -AbortHandle{pid})) {
+  }
+  ~PosixBrowserProcess() override {
+    kill_tree();
+    withdraw_from_abort(abort_slot_);
+    if (pidfd_ >= 0) ::close(pidfd_);
+  }
 
   long pid() const override { return pid_; }
 
@@ -187,6 +197,8 @@ class PosixBrowserProcess final : public BrowserProcess {
       r = waitpid(pid_, &status, flags);
     } while (r < 0 && errno == EINTR);
     if (r == pid_) {
+      // A bare pid may be reused from now on; a pidfd stays safe to signal.
+      if (pidfd_ < 0) withdraw_from_abort(abort_slot_);
       reaped_ = true;
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     } else if (r < 0 && errno == ECHILD) {
@@ -206,6 +218,10 @@ class PosixBrowserProcess final : public BrowserProcess {
   std::string profile_dir_;
   // Processes of this launch with an exit notification each (-1: none).
   std::vector<std::pair<long, int>> watched_;
+  // Kept open for the object's life, so that abort_all_browsers() can reach
+  // the main process from a signal handler.
+  int pidfd_;
+  int abort_slot_;
   bool reaped_ = false;
   int status_ = 0;
 };
@@ -230,6 +246,7 @@ std::string read_proc_file(const std::string& path) {
 LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& profile_dir) {
+  if (browsers_aborted()) throw Error("browser launches have been stopped");
   become_subreaper();
   int to_browser[2];
   int from_browser[2];
@@ -274,14 +291,15 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
   posix_spawnattr_setsigmask(&attr, &no_signals);
   posix_spawnattr_setsigdefault(&attr, &default_signals);
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   // Chromium's crash handler detaches from the process group and, by
   // default, keeps its reports in the user's own browser folder. Pointed into
   // our profile, its reports go with the profile and its command line names
   // the profile, so the final sweep finds it.
-  const std::string crash_dir = "BREAKPAD_DUMP_LOCATION=" + (profile_dir / "Crash Reports").string();
+  const std::string crash_dir =
+      "BREAKPAD_DUMP_LOCATION=" + (profile_dir / "Crash Reports").string();
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "BREAKPAD_DUMP_LOCATION=", 23) != 0) envp.push_back(*e);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/abort.hpp"
+#include "browser/abort_registry.hpp"
 #include "browser/errors.hpp"
 #include "browser/process.hpp"
 #include "browser/win_command_line.hpp"
@@ -44,7 +46,10 @@ std::string last_error_text(const char* what) {
 class WindowsBrowserProcess final : public BrowserProcess {
  public:
   WindowsBrowserProcess(HANDLE process, HANDLE job, DWORD pid)
-      : process_(process), job_(job), pid_(pid) {}
+      : process_(process),
+        job_(job),
+        pid_(pid),
+        abort_slot_(register_for_abort(reinterpret_cast<AbortHandle>(job))) {}
   ~WindowsBrowserProcess() override {
     kill_tree();
     CloseHandle(process_);
@@ -60,6 +65,7 @@ class WindowsBrowserProcess final : public BrowserProcess {
     if (!job_) return;
     TerminateJobObject(job_, 1);
     WaitForSingleObject(process_, 5000);
+    withdraw_from_abort(abort_slot_);
     CloseHandle(job_);
     job_ = nullptr;
   }
@@ -74,6 +80,7 @@ class WindowsBrowserProcess final : public BrowserProcess {
   HANDLE process_;
   HANDLE job_;
   DWORD pid_;
+  int abort_slot_;
 };
 
 }  // namespace
@@ -81,6 +88,7 @@ class WindowsBrowserProcess final : public BrowserProcess {
 LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& /*profile_dir*/) {
+  if (browsers_aborted()) throw Error("browser launches have been stopped");
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE child_read = nullptr;
   HANDLE our_write = nullptr;

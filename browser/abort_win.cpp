@@ -1,0 +1,17 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "browser/abort_registry.hpp"
+
+namespace browser::detail {
+
+// Ending the job ends the browser and everything it started. The console
+// control handler that calls this runs on a thread of its own while the run
+// still holds the job; the job handle is withdrawn before it is closed.
+void kill_for_abort(AbortHandle handle) noexcept {
+  if (handle != 0) TerminateJobObject(reinterpret_cast<HANDLE>(handle), 1);
+}
+
+}  // namespace browser::detail

@@ -1,0 +1,228 @@
+#include "cli/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
+
+#include "host/dotted_quad.hpp"
+#include "host/unicode_text.hpp"
+
+#ifndef TAVEMIR_VERSION
+#define TAVEMIR_VERSION "0"
+#endif
+
+namespace cli {
+
+namespace {
+
+// The window's texts for the checks it shares with the command line.
+constexpr char kNoPrinterText[] = "프린터 IP를 선택하세요.";
+constexpr char kNoAdminIdText[] = "관리자 ID를 입력하세요.";
+constexpr char kNoTargetText[] = "대상 이름을 입력하세요.";
+
+constexpr char kFooter[] =
+    "비밀번호는 명령줄로 받지 않습니다. 환경 변수 TAVEMIR_PASSWORD(읽은 뒤 지움),\n"
+    "--password-stdin(표준 입력의 첫 줄), 또는 터미널에서 묻는 입력(화면에 보이지 않음)으로 "
+    "줍니다.\n"
+    "진행 로그는 표준 오류로, 결과(항목 이름, JSON 줄, 요약 표)는 표준 출력으로 나갑니다.\n"
+    "종료 코드: 0 모두 성공, 1 하나 이상 실패, 2 잘못된 사용, 130 중단(Ctrl-C, SIGTERM).\n"
+    "\n"
+    "예: TAVEMIR_PASSWORD=... tavemir-cli update --target scan --printer 192.168.0.21 \\\n"
+    "      --printer 192.168.0.22 --printer 192.168.0.23:8080";
+
+bool all_digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Decimal digits only, no sign, value at most `max`.
+bool number_at_most(std::string_view text, std::uint32_t max) {
+  if (!all_digits(text) || text.size() > 5) return false;
+  std::uint32_t value = 0;
+  for (const char c : text) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  return value <= max;
+}
+
+bool is_ipv4(std::string_view host) {
+  if (!host::is_dotted_quad(host)) return false;
+  std::size_t start = 0;
+  for (int octet = 0; octet < 4; ++octet) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    if (!number_at_most(host.substr(start, end - start), 255)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool is_dns_name(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  std::size_t start = 0;
+  std::string_view last;
+  while (start <= host.size()) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    const std::string_view label = host.substr(start, end - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+      return false;
+    }
+    for (const char c : label) {
+      const bool ok =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+      if (!ok) return false;
+    }
+    last = label;
+    start = end + 1;
+  }
+  // A browser reads an all-digit last label as an IPv4 address.
+  return !all_digits(last);
+}
+
+std::string trimmed(const std::string& text) {
+  return std::string(host::trim_white_space(text));
+}
+
+ParsedCommandLine usage_error(std::string text) {
+  ParsedCommandLine out;
+  out.outcome = ParsedCommandLine::Outcome::kUsageError;
+  out.text = std::move(text);
+  return out;
+}
+
+// Refused before CLI11 sees it, whose messages repeat unexpected arguments:
+// the value after it is most likely a password.
+bool names_password_option(const std::string& arg) {
+  return arg == "--password" || arg.rfind("--password=", 0) == 0;
+}
+
+}  // namespace
+
+std::string usage_line() {
+  return "사용법: tavemir-cli {update|delete|entries|printers} [옵션]  (자세히: tavemir-cli "
+         "--help)";
+}
+
+bool is_printer_address(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  std::string_view host = text.substr(0, colon);
+  if (colon != std::string_view::npos) {
+    const std::string_view port = text.substr(colon + 1);
+    if (!number_at_most(port, 65535) || port.find_first_not_of('0') == std::string_view::npos) {
+      return false;
+    }
+  }
+  return is_ipv4(host) || (!host::is_dotted_quad(host) && is_dns_name(host));
+}
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (names_password_option(arg)) {
+      return usage_error(
+          "--password 옵션은 없습니다. 비밀번호는 TAVEMIR_PASSWORD 또는 --password-stdin으로 "
+          "주거나, 터미널에서 물을 때 입력하세요.");
+    }
+  }
+
+  CLI::App app("프린터 주소록 항목의 FTP 서버 이름 수정, 삭제, 목록 보기를 명령줄에서 합니다.",
+               "tavemir-cli");
+  app.set_version_flag("--version", std::string("tavemir-cli ") + TAVEMIR_VERSION);
+  app.require_subcommand(1);
+  app.footer(kFooter);
+  // Common options may stand before or after the command.
+  app.fallthrough();
+
+  Request request;
+  std::vector<std::string> printers;
+  std::string server_ip;
+  bool server_ip_given = false;
+  app.add_option("--admin", request.admin_id, "관리자 ID (기본값: admin)");
+  app.add_flag("--headful", request.headful, "브라우저 창을 보이게 실행");
+  app.add_flag("--json", request.json, "프린터마다 결과를 JSON 한 줄로 출력");
+  app.add_flag("--password-stdin", request.password_stdin, "비밀번호를 표준 입력의 첫 줄에서 읽음");
+
+  const auto add_printer_option = [&](CLI::App* command) {
+    return command->add_option("--printer", printers, "프린터 주소 HOST[:PORT], 여러 번 줄 수 있음")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  };
+
+  CLI::App* update =
+      app.add_subcommand("update", "대상 항목의 폴더 수신처를 FTP로, 서버 이름을 새 IP로");
+  update->add_option("--target", request.target_name, "주소록 항목 이름")->expected(1);
+  CLI::Option* server_option =
+      update->add_option("--server-ip", server_ip, "새 FTP 서버 IP (기본값: 이 PC의 IP)");
+  CLI::Option* update_printers = add_printer_option(update);
+  update->add_flag("--all-printers", request.all_printers, "이 PC에 설치된 프린터 포트 모두")
+      ->excludes(update_printers);
+
+  CLI::App* remove =
+      app.add_subcommand("delete", "대상 항목 삭제 (--yes가 없으면 터미널에서 확인)");
+  remove->add_option("--target", request.target_name, "주소록 항목 이름")->expected(1);
+  add_printer_option(remove);
+  remove->add_flag("--yes", request.yes, "확인 질문 없이 삭제");
+
+  CLI::App* entries =
+      app.add_subcommand("entries", "주소록 항목 이름을 한 줄에 하나씩 출력 (읽기만 함)");
+  add_printer_option(entries);
+
+  CLI::App* printers_command =
+      app.add_subcommand("printers", "설치된 프린터 포트의 IP와 이 PC의 IP 출력");
+
+  std::vector<const char*> argv{"tavemir-cli"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp&) {
+    ParsedCommandLine out;
+    out.outcome = ParsedCommandLine::Outcome::kHelp;
+    out.text = app.help();
+    return out;
+  } catch (const CLI::CallForVersion&) {
+    ParsedCommandLine out;
+    out.outcome = ParsedCommandLine::Outcome::kVersion;
+    out.text = app.version();
+    return out;
+  } catch (const CLI::ParseError& e) {
+    return usage_error(e.what());
+  }
+  server_ip_given = server_option->count() > 0;
+
+  if (update->parsed()) {
+    request.command = Command::kUpdate;
+  } else if (remove->parsed()) {
+    request.command = Command::kDelete;
+  } else if (entries->parsed()) {
+    request.command = Command::kEntries;
+  } else if (printers_command->parsed()) {
+    request.command = Command::kPrinters;
+    return {ParsedCommandLine::Outcome::kRun, request, {}};
+  }
+
+  // The window's order: printer, administrator, target, server address.
+  for (const std::string& given : printers) {
+    const std::string printer = trimmed(given);
+    if (!is_printer_address(printer)) {
+      return usage_error("프린터 주소 형식이 올바르지 않습니다: '" + given +
+                         "' (HOST 또는 HOST:PORT)");
+    }
+    if (std::find(request.printers.begin(), request.printers.end(), printer) ==
+        request.printers.end()) {
+      request.printers.push_back(printer);
+    }
+  }
+  if (request.printers.empty() && !request.all_printers) {
+    return usage_error(std::string(kNoPrinterText) + " (--printer HOST[:PORT])");
+  }
+  request.admin_id = trimmed(request.admin_id);
+  if (request.admin_id.empty()) return usage_error(kNoAdminIdText);
+  if (request.command != Command::kEntries) {
+    request.target_name = trimmed(request.target_name);
+    if (request.target_name.empty()) return usage_error(std::string(kNoTargetText) + " (--target)");
+  }
+  if (request.command == Command::kUpdate && server_ip_given) {
+    request.server_ip = trimmed(server_ip);
+    if (!host::is_dotted_quad(request.server_ip)) return usage_error(kBadServerIpText);
+  }
+  return {ParsedCommandLine::Outcome::kRun, request, {}};
+}
+
+}  // namespace cli

@@ -1,0 +1,57 @@
+#pragma once
+// The command line of tavemir-cli: what to do, on which printers, with which
+// inputs. Parsing checks everything that can be checked without the network
+// or the operating system, with the window's texts where the window has a
+// check of its own, so that a bad input ends the program before any browser
+// starts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+enum class Command { kUpdate, kDelete, kEntries, kPrinters };
+
+struct Request {
+  Command command = Command::kPrinters;
+  // Trimmed, checked host[:port] addresses, in the order given, each once.
+  std::vector<std::string> printers;
+  bool all_printers = false;  // update: the installed printer ports instead
+  std::string target_name;    // trimmed, not empty for update and delete
+  std::string server_ip;      // update: trimmed dotted quad; empty: this PC's
+  std::string admin_id = "admin";
+  bool headful = false;
+  bool json = false;
+  bool yes = false;
+  bool password_stdin = false;
+};
+
+struct ParsedCommandLine {
+  enum class Outcome {
+    kRun,         // `request` holds what to do
+    kHelp,        // `text` is the help, for standard output
+    kVersion,     // `text` is the version line, for standard output
+    kUsageError,  // `text` says what is wrong, for standard error
+  };
+  Outcome outcome = Outcome::kUsageError;
+  Request request;
+  std::string text;
+};
+
+// `args` are the arguments after the program's name, UTF-8. Never throws but
+// std::bad_alloc. A usage error's text never repeats the value given to an
+// option that would carry a password.
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The one-line synopsis printed with every usage error.
+std::string usage_line();
+
+// True for "host" or "host:port" and nothing else: host is an IPv4 address
+// (octets 0 to 255) or a DNS name (letters, digits, hyphens, dots), port is
+// 1 to 65535. No scheme, path, user, spaces or IPv6 literal.
+bool is_printer_address(std::string_view text);
+
+// Shown for a bad --server-ip, as the window shows it.
+inline constexpr char kBadServerIpText[] = "서버 IP 형식이 올바르지 않습니다.";
+
+}  // namespace cli

@@ -1,0 +1,45 @@
+#include "cli/password.hpp"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace cli {
+
+#ifdef _WIN32
+std::optional<std::string> take_password_from_environment() {
+  constexpr wchar_t kName[] = L"TAVEMIR_PASSWORD";
+  const DWORD size = GetEnvironmentVariableW(kName, nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring wide(size, L'\0');
+  wide.resize(GetEnvironmentVariableW(kName, wide.data(), size));
+  // Both copies: the C runtime's and the one child processes inherit.
+  _wputenv_s(kName, L"");
+  SetEnvironmentVariableW(kName, nullptr);
+  std::string value;
+  if (!wide.empty()) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    value.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), value.data(),
+                        length, nullptr, nullptr);
+  }
+  SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
+  return value;
+}
+#else
+std::optional<std::string> take_password_from_environment() {
+  const char* value = std::getenv(kPasswordVariable);
+  if (value == nullptr) return std::nullopt;
+  std::string password = value;
+  unsetenv(kPasswordVariable);
+  return password;
+}
+#endif
+
+}  // namespace cli

@@ -1,0 +1,192 @@
+#include "cli/printer_runs.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "automation/action_run.hpp"
+#include "automation/entry_list.hpp"
+#include "browser/errors.hpp"
+#include "cli/interrupt.hpp"
+
+namespace cli {
+
+namespace {
+
+const char* action_name(Command command) {
+  switch (command) {
+    case Command::kUpdate:
+      return "update";
+    case Command::kDelete:
+      return "delete";
+    case Command::kEntries:
+      return "entries";
+    case Command::kPrinters:
+      break;
+  }
+  return "printers";
+}
+
+void log_header(const RunInputs& inputs, const std::string& printer, automation::Log& log) {
+  switch (inputs.command) {
+    case Command::kUpdate:
+      log.log("========== 실행 시작(서버이름만 수정) ==========");
+      log.log("프린터: " + printer);
+      log.log("대상 이름: " + inputs.target_name);
+      log.log("새 서버 IP: " + inputs.server_ip);
+      break;
+    case Command::kDelete:
+      log.log("========== 실행 시작(삭제) ==========");
+      log.log("프린터: " + printer);
+      log.log("대상 이름: " + inputs.target_name);
+      break;
+    default:
+      log.log("========== 실행 시작(주소록 목록) ==========");
+      log.log("프린터: " + printer);
+      break;
+  }
+}
+
+std::string success_line(const RunInputs& inputs, const PrinterOutcome& outcome) {
+  switch (inputs.command) {
+    case Command::kUpdate:
+      return "✅ 수정 완료(로그아웃 포함)";
+    case Command::kDelete:
+      return "✅ 삭제 완료(로그아웃 포함)";
+    default:
+      return "✅ 목록 읽기 완료(로그아웃 포함): " + std::to_string(outcome.names.size()) + "개";
+  }
+}
+
+// Where a run stood when it was stopped, as the printer sees it.
+std::string session_note(const std::string& phase) {
+  if (phase.empty() || phase == "launch") return "프린터에 로그인하기 전이었습니다.";
+  if (phase == "close" || phase == "done") return "프린터에서는 이미 로그아웃했습니다.";
+  return "프린터에 관리자로 로그인된 채 남아 있을 수 있습니다"
+         "(프린터의 세션이 끝날 때까지 다른 로그인이 거절될 수 있습니다).";
+}
+
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += " / ";
+    } else if (c != '\r' && c != '\t') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void write_json_line(const RunInputs& inputs, const PrinterOutcome& outcome, std::ostream& out) {
+  nlohmann::json line{
+      {"printer", outcome.printer},
+      {"action", action_name(inputs.command)},
+      {"ok", outcome.ok},
+      {"error", outcome.ok ? nlohmann::json(nullptr) : nlohmann::json(outcome.error)},
+      {"elapsed_ms", outcome.elapsed.count()},
+  };
+  if (inputs.command == Command::kEntries) line["names"] = outcome.names;
+  // Page texts are not ours: a stray byte must not lose the whole line.
+  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+}  // namespace
+
+std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
+                                            const std::vector<std::string>& printers,
+                                            automation::Log& log, std::ostream& out) {
+  std::vector<PrinterOutcome> outcomes;
+  for (const std::string& printer : printers) {
+    if (stop_requested()) break;
+    log_header(inputs, printer, log);
+    PrinterOutcome outcome;
+    outcome.printer = printer;
+    std::string phase;
+    automation::RunOptions options;
+    options.on_phase = [&phase](const char* name) { phase = name; };
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      if (inputs.command == Command::kEntries) {
+        outcome.names = automation::run_entry_listing(printer, inputs.admin_id, inputs.password,
+                                                      inputs.headful, log, options);
+      } else {
+        automation::run_action(printer, inputs.admin_id, inputs.password,
+                               action_name(inputs.command), inputs.target_name,
+                               inputs.command == Command::kUpdate ? inputs.server_ip : "",
+                               inputs.headful, log, options);
+      }
+      outcome.ok = true;
+    } catch (const browser::TimeoutError& e) {
+      outcome.timed_out = true;
+      outcome.error = e.what();
+    } catch (const std::exception& e) {
+      outcome.error = e.what();
+    }
+    outcome.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+
+    const char* request = stop_request();
+    if (request != nullptr && !(outcome.ok && phase == "done")) {
+      // The run's browser was ended under it, whatever the run reported.
+      outcome.ok = false;
+      outcome.interrupted = true;
+      outcome.names.clear();
+      outcome.error = std::string("중단됨(") + request + ")";
+      log.log("❌ 중단됨(" + std::string(request) + "): 브라우저와 임시 프로필을 정리했습니다. " +
+              session_note(phase));
+    } else if (outcome.ok) {
+      log.log(success_line(inputs, outcome));
+    } else {
+      log.log(std::string(outcome.timed_out ? "❌ 타임아웃: " : "❌ 오류: ") + outcome.error);
+    }
+
+    if (inputs.json) {
+      write_json_line(inputs, outcome, out);
+    } else if (inputs.command == Command::kEntries && outcome.ok) {
+      for (const std::string& name : outcome.names) {
+        if (printers.size() > 1) out << printer << '\t';
+        out << name << '\n';
+      }
+      out << std::flush;
+    }
+    outcomes.push_back(std::move(outcome));
+  }
+  if (const char* request = stop_request();
+      request != nullptr && outcomes.size() < printers.size()) {
+    std::string rest;
+    for (std::size_t i = outcomes.size(); i < printers.size(); ++i) {
+      rest += (rest.empty() ? "" : ", ") + printers[i];
+    }
+    log.log("❌ 중단됨(" + std::string(request) + "): 실행하지 않은 프린터: " + rest);
+  }
+  return outcomes;
+}
+
+void write_summary(const std::vector<PrinterOutcome>& outcomes, std::ostream& out) {
+  out << "프린터\t결과\t시간\t오류\n";
+  for (const PrinterOutcome& outcome : outcomes) {
+    const char* result = outcome.ok            ? "성공"
+                         : outcome.interrupted ? "중단됨"
+                         : outcome.timed_out   ? "타임아웃"
+                                               : "실패";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1fs",
+                  static_cast<double>(outcome.elapsed.count()) / 1000.0);
+    out << outcome.printer << '\t' << result << '\t' << seconds << '\t' << one_line(outcome.error)
+        << '\n';
+  }
+  out << std::flush;
+}
+
+int exit_status(const std::vector<PrinterOutcome>& outcomes) {
+  if (stop_requested()) return 130;
+  for (const PrinterOutcome& outcome : outcomes) {
+    if (!outcome.ok) return 1;
+  }
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+#pragma once
+// The runs of one command over its printers, one after the other, each in a
+// browser of its own with its own login and logout, and what they print.
+#include <chrono>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "automation/log.hpp"
+#include "cli/command_line.hpp"
+
+namespace cli {
+
+struct PrinterOutcome {
+  std::string printer;
+  bool ok = false;
+  bool timed_out = false;
+  bool interrupted = false;
+  std::string error;  // the failure's own message; empty on success
+  std::chrono::milliseconds elapsed{0};
+  std::vector<std::string> names;  // entries: the book's names
+};
+
+// The inputs every run shares.
+struct RunInputs {
+  Command command = Command::kUpdate;
+  std::string admin_id;
+  std::string password;
+  std::string target_name;
+  std::string server_ip;  // update only
+  bool headful = false;
+  bool json = false;
+};
+
+// Runs on each printer in turn. Logs the window's header and outcome lines
+// for each; writes each run's JSON line (json) or, for entries, its names to
+// `out` as the run ends. A failed run does not stop the others; a stop request
+// does (the run under way fails at once, the rest are not started), and a
+// line says whether that printer may still be logged in. Blocks for the runs.
+std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
+                                            const std::vector<std::string>& printers,
+                                            automation::Log& log, std::ostream& out);
+
+// The closing table of printers and outcomes, tab-separated, with a heading.
+void write_summary(const std::vector<PrinterOutcome>& outcomes, std::ostream& out);
+
+// 130 after a stop request, else 0 when every run succeeded, else 1.
+int exit_status(const std::vector<PrinterOutcome>& outcomes);
+
+}  // namespace cli
