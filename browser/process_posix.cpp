@@ -300,11 +300,21 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
   // the profile, so the final sweep finds it.
   const std::string crash_dir =
       "BREAKPAD_DUMP_LOCATION=" + (profile_dir / "Crash Reports").string();
+  // Its temporary files (a singleton socket folder, among others) go into
+  // the profile too: a browser that is killed rather than closed cannot
+  // remove them itself, and the profile's removal takes them along.
+  std::error_code ignored;
+  std::filesystem::create_directories(profile_dir / "tmp", ignored);
+  const std::string temp_dir = "TMPDIR=" + (profile_dir / "tmp").string();
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "BREAKPAD_DUMP_LOCATION=", 23) != 0) envp.push_back(*e);
+    if (std::strncmp(*e, "BREAKPAD_DUMP_LOCATION=", 23) != 0 &&
+        std::strncmp(*e, "TMPDIR=", 7) != 0) {
+      envp.push_back(*e);
+    }
   }
   envp.push_back(const_cast<char*>(crash_dir.c_str()));
+  envp.push_back(const_cast<char*>(temp_dir.c_str()));
   envp.push_back(nullptr);
 
   pid_t pid = 0;

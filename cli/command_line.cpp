@@ -142,6 +142,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   const auto add_printer_option = [&](CLI::App* command) {
     return command->add_option("--printer", printers, "프린터 주소 HOST[:PORT], 여러 번 줄 수 있음")
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   };
 
@@ -182,9 +183,26 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     out.text = app.version();
     return out;
   } catch (const CLI::ParseError& e) {
+    if (app.get_subcommands().empty()) {
+      // CLI11 would only say that a command is missing.
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--admin") {
+          ++i;
+        } else if (!args[i].empty() && args[i][0] != '-') {
+          return usage_error("알 수 없는 명령: '" + args[i] +
+                             "' (update, delete, entries, printers 중 하나)");
+        }
+      }
+      return usage_error("명령이 없습니다 (update, delete, entries, printers 중 하나).");
+    }
     return usage_error(e.what());
   }
   server_ip_given = server_option->count() > 0;
+  const int commands = static_cast<int>(update->parsed()) + static_cast<int>(remove->parsed()) +
+                       static_cast<int>(entries->parsed()) +
+                       static_cast<int>(printers_command->parsed());
+  // Common options may follow a command, and so could a second command.
+  if (commands != 1) return usage_error("명령(update, delete, entries, printers)은 하나만 줍니다.");
 
   if (update->parsed()) {
     request.command = Command::kUpdate;

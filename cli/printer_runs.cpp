@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <ostream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +64,7 @@ std::string success_line(const RunInputs& inputs, const PrinterOutcome& outcome)
 // Where a run stood when it was stopped, as the printer sees it.
 std::string session_note(const std::string& phase) {
   if (phase.empty() || phase == "launch") return "프린터에 로그인하기 전이었습니다.";
-  if (phase == "close" || phase == "done") return "프린터에서는 이미 로그아웃했습니다.";
+  if (phase == "close") return "프린터에서는 이미 로그아웃했습니다.";
   return "프린터에 관리자로 로그인된 채 남아 있을 수 있습니다"
          "(프린터의 세션이 끝날 때까지 다른 로그인이 거절될 수 있습니다).";
 }
@@ -106,7 +107,11 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
     outcome.printer = printer;
     std::string phase;
     automation::RunOptions options;
-    options.on_phase = [&phase](const char* name) { phase = name; };
+    // "done" comes on every way out; the phase before it is where a stop met
+    // the run.
+    options.on_phase = [&phase](const char* name) {
+      if (std::string_view(name) != "done") phase = name;
+    };
     const auto start = std::chrono::steady_clock::now();
     try {
       if (inputs.command == Command::kEntries) {
@@ -129,7 +134,7 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
         std::chrono::steady_clock::now() - start);
 
     const char* request = stop_request();
-    if (request != nullptr && !(outcome.ok && phase == "done")) {
+    if (request != nullptr && !(outcome.ok && phase == "close")) {
       // The run's browser was ended under it, whatever the run reported.
       outcome.ok = false;
       outcome.interrupted = true;

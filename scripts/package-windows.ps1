@@ -1,6 +1,7 @@
 # Packages the Windows build into a zip that runs on a Windows 10/11 x64 PC
 # with nothing else installed: tavemir.exe, the Qt libraries and plugins it
-# needs (windeployqt) and the Visual C++ runtime, side by side.
+# needs (windeployqt), the console companion tavemir-cli.exe and the Visual C++
+# runtime, side by side.
 #
 #   cmake --preset msvc; cmake --build --preset msvc
 #   powershell -ExecutionPolicy Bypass -File scripts\package-windows.ps1
@@ -17,6 +18,8 @@ Set-Location (Split-Path -Parent $PSScriptRoot)
 
 $exe = Join-Path $BuildDir "bin\$Configuration\tavemir.exe"
 if (-not (Test-Path -LiteralPath $exe)) { throw "$exe is missing: build the msvc preset first" }
+$cli = Join-Path $BuildDir "bin\$Configuration\tavemir-cli.exe"
+if (-not (Test-Path -LiteralPath $cli)) { throw "$cli is missing: build the msvc preset first" }
 if (-not $Output) { $Output = Join-Path $BuildDir "tavemir-windows-x64.zip" }
 
 # windeployqt sits beside Qt's other tools: tools\Qt6\bin under vcpkg, bin
@@ -33,6 +36,7 @@ $stage = Join-Path $BuildDir "package\tavemir"
 if (Test-Path -LiteralPath $stage) { Remove-Item -Recurse -Force -LiteralPath $stage }
 New-Item -ItemType Directory -Force -Path $stage | Out-Null
 Copy-Item -LiteralPath $exe -Destination $stage
+Copy-Item -LiteralPath $cli -Destination $stage
 # vcpkg copies the DLLs a program links next to it at build time; windeployqt
 # then adds the plugins (platform, style, image formats) Qt loads at run time.
 Get-ChildItem -Path (Split-Path -Parent $exe) -Filter *.dll | Copy-Item -Destination $stage
@@ -46,6 +50,10 @@ $crt = & $vswhere -latest -products * -find "VC\Redist\MSVC\*\x64\Microsoft.VC*.
   Select-Object -Last 1
 if (-not $crt) { throw "the Visual C++ runtime was not found" }
 Get-ChildItem -Path $crt -Filter *.dll | Copy-Item -Destination $stage
+
+# The packaged companion must start on its own from the package folder.
+& (Join-Path $stage "tavemir-cli.exe") --version
+if ($LASTEXITCODE -ne 0) { throw "the packaged tavemir-cli.exe does not start ($LASTEXITCODE)" }
 
 if (Test-Path -LiteralPath $Output) { Remove-Item -Force -LiteralPath $Output }
 Compress-Archive -Path $stage -DestinationPath $Output

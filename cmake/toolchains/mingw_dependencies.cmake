@@ -8,6 +8,7 @@
 #   nlohmann_json  the header-only library from TAVEMIR_HOST_INCLUDE_DIR,
 #                  exposed through a folder that holds nothing but it, so the
 #                  build machine's other headers cannot shadow Windows ones
+#   CLI11          the same way (header-only, libcli11-dev)
 include_guard(GLOBAL)
 
 set(TAVEMIR_GOOGLETEST_SOURCE_DIR /usr/src/googletest
@@ -43,6 +44,22 @@ function(tavemir_provide_nlohmann_json)
   set(nlohmann_json_VERSION ${version} PARENT_SCOPE)
 endfunction()
 
+# A header-only library's folder under TAVEMIR_HOST_INCLUDE_DIR, alone in an
+# include folder of its own, as an imported target.
+function(tavemir_provide_header_library target folder)
+  if(NOT EXISTS ${TAVEMIR_HOST_INCLUDE_DIR}/${folder})
+    return()
+  endif()
+  set(include_dir ${CMAKE_BINARY_DIR}/_deps/${target}/include)
+  file(MAKE_DIRECTORY ${include_dir})
+  if(NOT EXISTS ${include_dir}/${folder})
+    file(CREATE_LINK ${TAVEMIR_HOST_INCLUDE_DIR}/${folder} ${include_dir}/${folder} SYMBOLIC
+         COPY_ON_ERROR)
+  endif()
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${include_dir})
+endfunction()
+
 function(tavemir_provide_googletest)
   if(NOT EXISTS ${TAVEMIR_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
     return()
@@ -70,6 +87,17 @@ macro(tavemir_provide_dependency method package_name)
                             "${TAVEMIR_HOST_INCLUDE_DIR}, ${tavemir_wanted} wanted")
       endif()
       set(nlohmann_json_FOUND TRUE)
+    endif()
+  elseif("${package_name}" STREQUAL "CLI11")
+    if(NOT TARGET CLI11::CLI11)
+      tavemir_provide_header_library(tavemir_cli11 CLI)
+      if(TARGET tavemir_cli11)
+        add_library(CLI11::CLI11 ALIAS tavemir_cli11)
+      endif()
+    endif()
+    if(TARGET CLI11::CLI11)
+      set(tavemir_provided TRUE)
+      set(CLI11_FOUND TRUE)
     endif()
   elseif("${package_name}" STREQUAL "GTest")
     if(NOT TARGET GTest::gtest)

@@ -1,0 +1,258 @@
+// tavemir-cli as a script runs it: the real program, real headless Chromium,
+// one simulated printer per address on loopback, and each simulator's state
+// checked afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "printer_sim/simulator.hpp"
+#include "tests/support/automation_processes.hpp"
+#include "tests/support/automation_sim_fixture.hpp"
+#include "tests/support/cli_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using automation_test::describe;
+using automation_test::kAdminPassword;
+using automation_test::with_entry_replaced;
+using automation_test::without_entry;
+using cli_test::CliResult;
+using cli_test::CliSpawn;
+using cli_test::lines_of;
+using namespace std::chrono_literals;
+
+constexpr char kNewServer[] = "10.77.0.9";
+
+class CliRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The program's temporary folder: every browser profile lands here, so
+    // an empty folder afterwards proves none was left behind. Short: the
+    // browser's own socket path below it has a length limit.
+    tmp_ = fs::temp_directory_path() / ("tvcli-" + std::to_string(::getpid()));
+    fs::remove_all(tmp_);
+    fs::create_directories(tmp_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(tmp_, ignored);
+  }
+
+  printer_sim::Simulator& add_printer(const std::set<std::string>& scenarios = {}) {
+    printer_sim::Options options;
+    options.scenarios = scenarios;
+    options.password = kAdminPassword;
+    sims_.push_back(std::make_unique<printer_sim::Simulator>(options));
+    sims_.back()->start();
+    return *sims_.back();
+  }
+
+  // The password from the environment, as a scheduled task would give it.
+  CliSpawn spawn(std::vector<std::string> args) const {
+    CliSpawn spawn;
+    spawn.args = std::move(args);
+    spawn.env = {{"TAVEMIR_PASSWORD", kAdminPassword}, {"TMPDIR", tmp_.string()}};
+    return spawn;
+  }
+
+  // What every run must leave: no password in any output, no browser, no
+  // profile.
+  void expect_clean(const CliResult& result) const {
+    EXPECT_EQ(result.out.find(kAdminPassword), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find(kAdminPassword), std::string::npos) << result.err;
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(tmp_)) left += entry.path().string() + " ";
+    EXPECT_TRUE(left.empty()) << "left behind: " << left;
+    EXPECT_TRUE(automation_test::processes_mentioning(tmp_.string()).empty());
+  }
+
+  // Every line on standard error is a log line, "[HH:MM:SS] msg".
+  static void expect_log_lines(const std::string& err) {
+    static const std::regex stamp(R"(^\[\d\d:\d\d:\d\d\] .*)");
+    for (const std::string& line : lines_of(err)) {
+      EXPECT_TRUE(std::regex_match(line, stamp)) << "not a log line: " << line;
+    }
+  }
+
+  static std::vector<printer_sim::Entry> updated(const std::string& name) {
+    const auto seed = printer_sim::Simulator::seed_entries();
+    printer_sim::Entry changed = automation_test::entry_named(seed, name);
+    changed.protocol = "FTP";
+    changed.server = kNewServer;
+    return with_entry_replaced(seed, name, changed);
+  }
+
+  fs::path tmp_;
+  std::vector<std::unique_ptr<printer_sim::Simulator>> sims_;
+};
+
+TEST_F(CliRuns, UpdateOnTwoPrintersChangesOnlyTheNamedEntryOnEachWithJsonLines) {
+  auto& first = add_printer();
+  auto& second = add_printer();
+  const CliResult result =
+      cli_test::run_cli(spawn({"update", "--target", "scan", "--server-ip", kNewServer, "--printer",
+                               first.address(), "--printer", second.address(), "--json"}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const auto* sim : {&first, &second}) {
+    EXPECT_EQ(describe(sim->entries()), describe(updated("scan")));
+    EXPECT_FALSE(sim->admin_logged_in());
+    EXPECT_EQ(sim->logins(), 1);
+    EXPECT_EQ(sim->logouts(), 1);
+  }
+  // Standard output: one JSON object per printer run, nothing else.
+  const auto out = lines_of(result.out);
+  ASSERT_EQ(out.size(), 2u) << result.out;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto line = nlohmann::json::parse(out[i]);
+    EXPECT_EQ(line.at("printer"), (i == 0 ? first : second).address());
+    EXPECT_EQ(line.at("action"), "update");
+    EXPECT_EQ(line.at("ok"), true);
+    EXPECT_TRUE(line.at("error").is_null());
+    EXPECT_GT(line.at("elapsed_ms").get<long>(), 0);
+  }
+  expect_log_lines(result.err);
+  EXPECT_NE(result.err.find("✅ 수정 완료(로그아웃 포함)"), std::string::npos);
+  expect_clean(result);
+}
+
+TEST_F(CliRuns, OnePrinterDownAmongThreeFailsAloneAndTheSummarySaysWhich) {
+  auto& first = add_printer();
+  std::string down;
+  {
+    printer_sim::Simulator gone;
+    gone.start();
+    down = gone.address();
+  }  // nothing listens there any more
+  auto& third = add_printer();
+  const CliResult result =
+      cli_test::run_cli(spawn({"delete", "--target", "scan", "--yes", "--printer", first.address(),
+                               "--printer", down, "--printer", third.address()}));
+  EXPECT_EQ(result.status, 1) << result.err;
+  for (const auto* sim : {&first, &third}) {
+    EXPECT_EQ(describe(sim->entries()),
+              describe(without_entry(printer_sim::Simulator::seed_entries(), "scan")));
+    EXPECT_EQ(sim->logouts(), 1);
+  }
+  // The closing table, in the order of the printers.
+  const auto out = lines_of(result.out);
+  ASSERT_EQ(out.size(), 4u) << result.out;
+  EXPECT_EQ(out[0], "프린터\t결과\t시간\t오류");
+  EXPECT_EQ(out[1].rfind(first.address() + "\t성공\t", 0), 0u) << out[1];
+  EXPECT_EQ(out[2].rfind(down + "\t실패\t", 0), 0u) << out[2];
+  EXPECT_NE(out[2].find("ERR_CONNECTION_REFUSED"), std::string::npos) << out[2];
+  EXPECT_EQ(out[3].rfind(third.address() + "\t성공\t", 0), 0u) << out[3];
+  expect_log_lines(result.err);
+  EXPECT_NE(result.err.find("❌ 오류: "), std::string::npos);
+  expect_clean(result);
+}
+
+TEST_F(CliRuns, DeleteWithoutYesAndWithoutATerminalIsRefusedBeforeAnyBrowser) {
+  auto& sim = add_printer();
+  const CliResult result =
+      cli_test::run_cli(spawn({"delete", "--target", "scan", "--printer", sim.address()}));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("--yes"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(describe(sim.entries()), describe(printer_sim::Simulator::seed_entries()));
+  EXPECT_EQ(sim.logins(), 0);
+  expect_clean(result);
+}
+
+TEST_F(CliRuns, EntriesPrintsTheBookExactlyAndChangesNothing) {
+  auto& sim = add_printer();
+  // White space as printers show it: runs and no-break spaces collapse.
+  sim.add_entry({"스캔  폴더\u00A02", "SMB", "192.168.10.70", "\\scan2"});
+  sim.add_entry({"  앞뒤 공백 ", "FTP", "192.168.10.71", "/pad"});
+  const CliResult result = cli_test::run_cli(spawn({"entries", "--printer", sim.address()}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> expected;
+  for (const auto& entry : printer_sim::Simulator::seed_entries()) expected.push_back(entry.name);
+  expected.push_back("스캔 폴더 2");
+  expected.push_back("앞뒤 공백");
+  EXPECT_EQ(lines_of(result.out), expected);
+  EXPECT_EQ(sim.entries().size(), expected.size());
+  EXPECT_EQ(sim.logouts(), 1);
+  EXPECT_FALSE(sim.admin_logged_in());
+  expect_log_lines(result.err);
+  expect_clean(result);
+}
+
+TEST_F(CliRuns, EntriesJsonCarriesTheNames) {
+  auto& sim = add_printer();
+  const CliResult result =
+      cli_test::run_cli(spawn({"--json", "entries", "--printer", sim.address()}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto out = lines_of(result.out);
+  ASSERT_EQ(out.size(), 1u) << result.out;
+  const auto line = nlohmann::json::parse(out[0]);
+  EXPECT_EQ(line.at("action"), "entries");
+  EXPECT_EQ(line.at("names").size(), printer_sim::Simulator::seed_entries().size());
+  EXPECT_EQ(line.at("names").at(0), "myscan");
+  expect_clean(result);
+}
+
+TEST_F(CliRuns, PasswordFromStandardInputIsUsedAndNeverEchoed) {
+  auto& sim = add_printer();
+  CliSpawn from_stdin = spawn({"update", "--target", "scan", "--server-ip", kNewServer, "--printer",
+                               sim.address(), "--password-stdin"});
+  from_stdin.env["TAVEMIR_PASSWORD"] = std::nullopt;
+  from_stdin.stdin_text = std::string(kAdminPassword) + "\r\n";
+  const CliResult result = cli_test::run_cli(from_stdin);
+  // The simulator takes no other password: success proves it came through.
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(describe(sim.entries()), describe(updated("scan")));
+  expect_clean(result);
+}
+
+TEST_F(CliRuns, WithoutAnyPasswordSourceItRefusesBeforeAnyBrowser) {
+  auto& sim = add_printer();
+  CliSpawn none = spawn({"entries", "--printer", sim.address()});
+  none.env["TAVEMIR_PASSWORD"] = std::nullopt;
+  const CliResult result = cli_test::run_cli(none);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("TAVEMIR_PASSWORD"), std::string::npos) << result.err;
+  EXPECT_EQ(sim.logins(), 0);
+  expect_clean(result);
+}
+
+// A stop request while the run waits on the printer: the browser and its
+// profile end at once, the log says the printer may still be logged in, the
+// next printer is never started, and the status is 130.
+class CliStop : public CliRuns, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CliStop, MidRunEndsTheBrowserAndProfileAndExits130) {
+  // The list never loads: without the stop the run would wait 80 s.
+  auto& stuck = add_printer({"never-completes"});
+  auto& next = add_printer();
+  cli_test::CliProcess cli(spawn({"update", "--target", "scan", "--server-ip", kNewServer,
+                                  "--printer", stuck.address(), "--printer", next.address()}));
+  ASSERT_TRUE(cli.wait_for_stderr("대기: '완료됨'", 120s)) << cli.err();
+  ASSERT_TRUE(stuck.admin_logged_in());
+  cli.signal(GetParam());
+  // Far below the completion wait it interrupted.
+  const int status = cli.wait(30s);
+  EXPECT_EQ(status, 130) << cli.err();
+  EXPECT_NE(cli.err().find("❌ 중단됨("), std::string::npos) << cli.err();
+  EXPECT_NE(cli.err().find("로그인된 채 남아 있을 수 있습니다"), std::string::npos) << cli.err();
+  EXPECT_NE(cli.err().find("실행하지 않은 프린터: " + next.address()), std::string::npos);
+  EXPECT_EQ(next.logins(), 0);
+  EXPECT_EQ(describe(stuck.entries()), describe(printer_sim::Simulator::seed_entries()));
+  const auto out = lines_of(cli.out());
+  ASSERT_EQ(out.size(), 2u) << cli.out();
+  EXPECT_EQ(out[1].rfind(stuck.address() + "\t중단됨\t", 0), 0u) << out[1];
+  expect_clean({status, cli.out(), cli.err()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+}  // namespace

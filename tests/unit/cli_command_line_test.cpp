@@ -1,0 +1,242 @@
+// The command line's parser: one table of argument cases, and one of printer
+// addresses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.hpp"
+
+namespace {
+
+using cli::Command;
+using cli::ParsedCommandLine;
+using Outcome = ParsedCommandLine::Outcome;
+
+struct Case {
+  const char* label;
+  std::vector<std::string> args;
+  Outcome outcome;
+  // For kRun: what the request must hold; for kUsageError: a part of the text.
+  const char* error = "";
+  Command command = Command::kPrinters;
+  std::vector<std::string> printers = {};
+  std::string target = "";
+  std::string server_ip = "";
+  std::string admin = "admin";
+  bool json = false, headful = false, yes = false, stdin_password = false, all = false;
+};
+
+TEST(CliCommandLine, ArgumentCases) {
+  const Case cases[] = {
+      {"update, two printers",
+       {"update", "--target", "scan", "--server-ip", "10.0.0.7", "--printer", "192.168.0.5",
+        "--printer", "printer-2.corp.local:8080"},
+       Outcome::kRun,
+       "",
+       Command::kUpdate,
+       {"192.168.0.5", "printer-2.corp.local:8080"},
+       "scan",
+       "10.0.0.7"},
+      {"update without a server address takes this PC's later",
+       {"update", "--target", "scan", "--printer", "10.0.0.5"},
+       Outcome::kRun,
+       "",
+       Command::kUpdate,
+       {"10.0.0.5"},
+       "scan",
+       ""},
+      {"inputs trimmed as the window trims, the same printer once",
+       {"update", "--target", "\u3000 김민 \t", "--server-ip", " 999.1.1.1 ", "--printer",
+        " 10.0.0.5 ", "--printer", "10.0.0.5", "--admin", " root "},
+       Outcome::kRun,
+       "",
+       Command::kUpdate,
+       {"10.0.0.5"},
+       "김민",
+       "999.1.1.1",
+       "root"},
+      {"common options before and after the command",
+       {"--json", "--headful", "delete", "--target", "scan", "--printer", "10.0.0.5", "--yes",
+        "--password-stdin"},
+       Outcome::kRun,
+       "",
+       Command::kDelete,
+       {"10.0.0.5"},
+       "scan",
+       "",
+       "admin",
+       true,
+       true,
+       true,
+       true},
+      {"--all-printers",
+       {"update", "--target", "scan", "--all-printers"},
+       Outcome::kRun,
+       "",
+       Command::kUpdate,
+       {},
+       "scan",
+       "",
+       "admin",
+       false,
+       false,
+       false,
+       false,
+       true},
+      {"entries needs no target",
+       {"entries", "--printer", "10.0.0.5", "--json"},
+       Outcome::kRun,
+       "",
+       Command::kEntries,
+       {"10.0.0.5"},
+       "",
+       "",
+       "admin",
+       true},
+      {"printers", {"printers"}, Outcome::kRun, "", Command::kPrinters},
+      {"help", {"--help"}, Outcome::kHelp},
+      {"a command's help", {"delete", "--help"}, Outcome::kHelp},
+      {"version", {"--version"}, Outcome::kVersion},
+
+      {"no command", {}, Outcome::kUsageError, "명령이 없습니다"},
+      {"unknown command",
+       {"--admin", "root", "remove", "--printer", "10.0.0.5"},
+       Outcome::kUsageError,
+       "알 수 없는 명령: 'remove'"},
+      {"two commands",
+       {"entries", "--printer", "10.0.0.5", "printers"},
+       Outcome::kUsageError,
+       "printers"},
+      {"unknown option",
+       {"entries", "--printer", "10.0.0.5", "--fast"},
+       Outcome::kUsageError,
+       "--fast"},
+      {"a stray word is not a second printer",
+       {"delete", "--target", "a", "--printer", "10.0.0.5", "scan", "--yes"},
+       Outcome::kUsageError,
+       "scan"},
+      {"--password does not exist",
+       {"entries", "--printer", "10.0.0.5", "--password", "pw"},
+       Outcome::kUsageError,
+       "--password 옵션은 없습니다"},
+      {"--password= does not exist either",
+       {"entries", "--password=pw", "--printer", "x"},
+       Outcome::kUsageError,
+       "--password 옵션은 없습니다"},
+      {"no printer", {"entries"}, Outcome::kUsageError, "프린터 IP를 선택하세요."},
+      {"--printer and --all-printers",
+       {"update", "--target", "a", "--printer", "10.0.0.5", "--all-printers"},
+       Outcome::kUsageError,
+       "excludes"},
+      {"--all-printers only for update",
+       {"delete", "--target", "a", "--all-printers"},
+       Outcome::kUsageError,
+       "--all-printers"},
+      {"bad printer",
+       {"entries", "--printer", "10.0.0.5/web"},
+       Outcome::kUsageError,
+       "프린터 주소 형식이 올바르지 않습니다: '10.0.0.5/web'"},
+      {"empty administrator",
+       {"entries", "--printer", "10.0.0.5", "--admin", " "},
+       Outcome::kUsageError,
+       "관리자 ID를 입력하세요."},
+      {"administrator checked before target",
+       {"delete", "--printer", "10.0.0.5", "--admin", ""},
+       Outcome::kUsageError,
+       "관리자 ID를 입력하세요."},
+      {"no target",
+       {"delete", "--printer", "10.0.0.5", "--yes"},
+       Outcome::kUsageError,
+       "대상 이름을 입력하세요."},
+      {"server address too short",
+       {"update", "--target", "a", "--printer", "10.0.0.5", "--server-ip", "10.0.0"},
+       Outcome::kUsageError,
+       "서버 IP 형식이 올바르지 않습니다."},
+      {"server address too long",
+       {"update", "--target", "a", "--printer", "10.0.0.5", "--server-ip", "10.0.0.1.5"},
+       Outcome::kUsageError,
+       "서버 IP 형식이 올바르지 않습니다."},
+      {"server address given empty",
+       {"update", "--target", "a", "--printer", "10.0.0.5", "--server-ip", ""},
+       Outcome::kUsageError,
+       "서버 IP 형식이 올바르지 않습니다."},
+      {"target given twice",
+       {"delete", "--target", "a", "--target", "b", "--printer", "x"},
+       Outcome::kUsageError,
+       "--target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ParsedCommandLine parsed = cli::parse_command_line(c.args);
+    EXPECT_EQ(parsed.outcome, c.outcome) << parsed.text;
+    if (parsed.outcome != c.outcome) continue;
+    if (c.outcome == Outcome::kUsageError) {
+      EXPECT_NE(parsed.text.find(c.error), std::string::npos) << parsed.text;
+      // Whatever followed --password is never repeated.
+      EXPECT_EQ(parsed.text.find("pw"), std::string::npos) << parsed.text;
+    }
+    if (c.outcome != Outcome::kRun) continue;
+    const cli::Request& r = parsed.request;
+    EXPECT_EQ(r.command, c.command);
+    EXPECT_EQ(r.printers, c.printers);
+    EXPECT_EQ(r.target_name, c.target);
+    EXPECT_EQ(r.server_ip, c.server_ip);
+    EXPECT_EQ(r.admin_id, c.admin);
+    EXPECT_EQ(r.json, c.json);
+    EXPECT_EQ(r.headful, c.headful);
+    EXPECT_EQ(r.yes, c.yes);
+    EXPECT_EQ(r.password_stdin, c.stdin_password);
+    EXPECT_EQ(r.all_printers, c.all);
+  }
+}
+
+TEST(CliCommandLine, HelpNamesEveryCommandAndNoPasswordOption) {
+  const ParsedCommandLine help = cli::parse_command_line({"--help"});
+  for (const char* word :
+       {"update", "delete", "entries", "printers", "--password-stdin", "TAVEMIR_PASSWORD"}) {
+    EXPECT_NE(help.text.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(help.text.find("--password "), std::string::npos);
+}
+
+TEST(CliCommandLine, PrinterAddresses) {
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"192.168.0.5", true},
+      {"192.168.0.5:8080", true},
+      {"0.0.0.0:1", true},
+      {"255.255.255.255:65535", true},
+      {"printer", true},
+      {"printer-2.corp.local", true},
+      {"PRN01.local:80", true},
+      {"256.1.1.1", false},
+      {"300.1.1.1", false},
+      {"10.0.0", false},
+      {"10.0.0.1.5", false},
+      {"1.2.3.4:0", false},
+      {"1.2.3.4:65536", false},
+      {"1.2.3.4:", false},
+      {"1.2.3.4:80:81", false},
+      {"1.2.3.4:+80", false},
+      {"http://1.2.3.4", false},
+      {"1.2.3.4/web", false},
+      {"user@1.2.3.4", false},
+      {"[::1]:80", false},
+      {"-printer", false},
+      {"printer-", false},
+      {"a..b", false},
+      {".local", false},
+      {"프린터", false},
+      {"10.0.0.5 ", false},
+      {"", false},
+      {"１.２.３.４", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cli::is_printer_address(c.text), c.ok) << c.text;
+  }
+}
+
+}  // namespace
