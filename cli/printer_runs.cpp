@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/action_run.hpp"
-#include "automation/entry_list.hpp"
+#include "automation/entry_listing.hpp"
 #include "browser/errors.hpp"
 #include "cli/interrupt.hpp"
 

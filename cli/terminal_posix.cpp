@@ -14,7 +14,6 @@ bool stdin_is_terminal() {
 }
 
 std::optional<std::string> ask_on_terminal(const std::string& prompt, bool hidden) {
-  std::cerr << prompt << std::flush;
   termios saved{};
   const bool have_terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (hidden && have_terminal) {
@@ -22,6 +21,8 @@ std::optional<std::string> ask_on_terminal(const std::string& prompt, bool hidde
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
+  // Only now: what is typed once the prompt shows must find the echo off.
+  std::cerr << prompt << std::flush;
   std::optional<std::string> line = std::string();
   for (;;) {
     char c = 0;

@@ -31,11 +31,12 @@ bool stdin_is_terminal() {
 }
 
 std::optional<std::string> ask_on_terminal(const std::string& prompt, bool hidden) {
-  std::cerr << prompt << std::flush;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;
   const bool console = GetConsoleMode(input, &saved) != 0;
   if (console && hidden) SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  // Only now: what is typed once the prompt shows must find the echo off.
+  std::cerr << prompt << std::flush;
   std::wstring wide;
   bool ended = false;
   for (;;) {

@@ -15,7 +15,7 @@ namespace automation {
 // that carry their own tick; a row's name is its cell under the heading
 // "이름", or its first cell with text. Does not wait: call it once the list
 // has loaded. Throws browser::Error when the frame cannot be read.
-std::vector<std::string> list_entry_names(const browser::FrameHandle& work);
+std::vector<std::string> read_entry_names(const browser::FrameHandle& work);
 
 // A whole read-only run over run_logged_in: login, address book, the names,
 // logout. Logs "주소록 항목 {n}개". Failures as for run_action.

@@ -1,4 +1,4 @@
-#include "automation/entry_list.hpp"
+#include "automation/entry_listing.hpp"
 
 #include "automation/printer_pages.hpp"
 
@@ -35,7 +35,7 @@ constexpr char kEntryNamesScript[] = R"JS((ticks) => {
 
 }  // namespace
 
-std::vector<std::string> list_entry_names(const browser::FrameHandle& work) {
+std::vector<std::string> read_entry_names(const browser::FrameHandle& work) {
   const browser::Locator list_body = work.locator(pages::kListBodyCss);
   // Without a list body, any tick in a row of the frame; the script keeps
   // only those inside a row.
@@ -53,7 +53,7 @@ std::vector<std::string> run_entry_listing(const std::string& printer_ip,
   std::vector<std::string> names;
   run_logged_in(printer_ip, admin_id, admin_pw, headful, log, options,
                 [&](browser::Page&, const browser::FrameHandle& work, Log& step_log) {
-                  names = list_entry_names(work);
+                  names = read_entry_names(work);
                   step_log.log("주소록 항목 " + std::to_string(names.size()) + "개");
                 });
   return names;
