@@ -199,28 +199,56 @@ void Locator::scroll_into_view_if_needed(Ms timeout) const {
 
 namespace {
 
+// What the witness armed before a click saw of it. Unknown (the document
+// went away, taking the witness with it) counts as reached: the click did
+// something there.
+struct ClickOutcome {
+  bool reached = true;
+  bool moved = false;  // the element's box changed between measuring and the press
+  std::string target;
+};
+
+ClickOutcome read_witness(PageSession& session, const ElementHandle& handle,
+                          Clock::time_point deadline) {
+  json seen;
+  try {
+    seen = session.element_call(handle, "readWitness", json::array(), deadline, true)
+               .value("value", json::object());
+  } catch (const detail::ConnectionClosed&) {
+    throw;
+  } catch (const Error&) {
+    return {};
+  }
+  if (!seen.value("armed", false) || seen.value("reached", false)) return {};
+  const auto target = seen.value("target", std::string());
+  return {false, seen.value("moved", false),
+          target.empty() ? "nothing in the element's documents" : target};
+}
+
 // Moves the mouse to the element, and clicks when asked. Unless forced, waits
 // until the element is visible, stable, enabled (for a click) and would
-// receive the events itself.
+// receive the events itself, and stops events that would land elsewhere.
 void pointer_action(PageSession& session, const Scope& scope, const Selector& selector,
-                    const std::string& what, Clock::time_point deadline, bool force,
-                    bool click) {
+                    const std::string& what, Clock::time_point deadline, bool force, bool click) {
   retrying(deadline, [&] {
     for (;;) {
       // Unforced, the page scrolls the element into view and checks that it
       // would receive the events itself, all in the same wait.
-      HeldElement element(session, wait_element(session, scope, selector, "waitActionable",
-                                                {{"force", force},
-                                                 {"enabled", click},
-                                                 {"pointer", !force}},
-                                                deadline, what));
+      HeldElement element(session,
+                          wait_element(session, scope, selector, "waitActionable",
+                                       {{"force", force}, {"enabled", click}, {"pointer", !force}},
+                                       deadline, what));
       const auto& handle = element.handle();
-      if (force) {
-        // Scrolled by the page itself, as unforced actions are: a shown window
-        // applies a scroll requested through the protocol a frame late, and
-        // input sent meanwhile lands where the element was.
-        session.element_call(handle, "scrollIntoView", json::array(), deadline, true);
-      }
+      // Forced actions skip the checks on the element, not the layout: the
+      // box is measured once the document's style sheets are in and, in a
+      // shown window, drawn (a shown window also applies a scroll requested
+      // through the protocol a frame late). A box measured earlier moves
+      // before the press arrives.
+      session.element_call(
+          handle, "preparePointer",
+          {{{"scroll", force}, {"shown", session.shown()}, {"witness", click}, {"block", !force}},
+           detail::remaining(deadline).count()},
+          deadline + Ms(1000), true);
       const auto centre = element_centre(session, handle, deadline);
       if (!centre) {
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
@@ -228,20 +256,29 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
         continue;
       }
-      // A shown window routes input by what it has drawn: a frame that has
-      // not been drawn yet would swallow the events.
-      if (session.shown()) {
-        session.engine_call(handle.context, "framePresented", json::array(), deadline, true);
-      }
       // Once the pointer is on its way, a short time-out must not cut a
       // press from its release.
       const auto input_deadline = std::max(deadline, Clock::now() + Ms(10000));
-      if (click) {
-        session.mouse_click(centre->first, centre->second, input_deadline);
-      } else {
+      if (!click) {
         session.mouse_move(centre->first, centre->second, input_deadline);
+        return;
       }
-      return;
+      session.mouse_click(centre->first, centre->second, input_deadline);
+      const auto outcome = read_witness(session, handle, input_deadline);
+      if (outcome.reached) return;
+      // A forced click lands on whatever covers the element, by design; one
+      // aimed where the element no longer is was stopped before the page saw
+      // it and reports so rather than passing for a click (the caller may
+      // click again). An unforced click that would have landed elsewhere was
+      // stopped too, and tries again.
+      if (force) {
+        if (!outcome.moved) return;
+        throw Error("the element moved while it was clicked: the click at (" +
+                    std::to_string(static_cast<int>(centre->first)) + ", " +
+                    std::to_string(static_cast<int>(centre->second)) + ") went to " +
+                    outcome.target);
+      }
+      if (Clock::now() >= deadline) throw TimeoutError("the click went to " + outcome.target);
     }
   });
 }

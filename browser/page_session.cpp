@@ -113,6 +113,7 @@ std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> con
 }
 
 void PageSession::on_event(const std::string& method, const json& params) {
+  frame_loads_.on_event(method, params, Clock::now());
   if (method == "Page.javascriptDialogOpening") {
     // Exactly one dialog per arming; any other is dismissed so that nothing
     // waits for a person.
@@ -199,8 +200,27 @@ std::string PageSession::frame_id_of(const ElementHandle& element, Clock::time_p
   return described.at("node").value("frameId", std::string());
 }
 
+void PageSession::wait_frame_settled(const std::string& frame_id, Clock::time_point deadline,
+                                     const std::string& what) {
+  // Events that have arrived but wait in the queue may already say that the
+  // frame is navigating.
+  connection_->pump(Clock::now(), [] { return false; });
+  const auto settled = [&] { return frame_loads_.settled(frame_id, Clock::now()); };
+  while (!settled()) {
+    // Wakes at least every 100 ms: a requested navigation that never starts
+    // stops counting after a grace period, which no event announces.
+    connection_->pump(std::min(deadline, Clock::now() + Ms(100)), settled);
+    if (connection_->closed()) throw ConnectionClosed(connection_->close_reason());
+    if (!settled() && Clock::now() >= deadline) {
+      throw TimeoutError("the frame is still loading \"" + frame_loads_.loading_url(frame_id) +
+                         "\" (looking for " + what + ")");
+    }
+  }
+}
+
 std::optional<int> PageSession::scope_context(const Scope& scope, Clock::time_point deadline,
                                               bool wait, const std::string& what) {
+  wait_frame_settled(main_frame_id_, deadline, what);
   int context = context_for_frame(main_frame_id_, deadline);
   for (const auto& frame : scope.frames) {
     json found;
@@ -225,6 +245,7 @@ std::optional<int> PageSession::scope_context(const Scope& scope, Clock::time_po
     if (frame_id.empty()) {
       throw Error(describe_selector(frame) + " is not a frame element (looking for " + what + ")");
     }
+    wait_frame_settled(frame_id, deadline, what);
     context = context_for_frame(frame_id, deadline);
   }
   return context;

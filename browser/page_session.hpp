@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "browser/connection.hpp"
+#include "browser/frame_loads.hpp"
 #include "browser/page.hpp"
 
 namespace browser::detail {
@@ -77,6 +78,10 @@ class PageSession {
   void on_event(const std::string& method, const json& params);
   int context_for_frame(const std::string& frame_id, Clock::time_point deadline);
   std::string frame_id_of(const ElementHandle& element, Clock::time_point deadline);
+  // Blocks until the frame has no navigation under way (TimeoutError at the
+  // deadline).
+  void wait_frame_settled(const std::string& frame_id, Clock::time_point deadline,
+                          const std::string& what);
   json checked_call(const std::string& method, json params, Clock::time_point deadline);
   json remote_result(const json& reply);
 
@@ -86,6 +91,7 @@ class PageSession {
   std::string main_frame_id_;
   std::map<std::string, int> contexts_;  // frame id -> our world's context
   std::deque<std::pair<std::string, std::string>> lifecycle_;  // main frame (loader, event)
+  FrameLoads frame_loads_;
   bool dialog_armed_ = false;
   bool shown_ = false;
 };

@@ -224,6 +224,7 @@ void delete_confirm(Site& site, const httplib::Request& request, httplib::Respon
     data.values["rows"] = rows;
     data.values["id_inputs"] = inputs;
     data.values["token"] = *token;
+    if (site.scenarios.confirm_link_moves) data.flags.insert("confirm_link_moves");
   }
   send_html(response, render_template(pages::adrsDeleteConfirm_html, data));
 }

@@ -24,6 +24,7 @@ const std::pair<const char*, Switch> kSwitches[] = {
     {"no-logout-link", &Scenarios::no_logout_link},
     {"stray-dialog", &Scenarios::stray_dialog},
     {"single-session", &Scenarios::single_session},
+    {"confirm-link-moves", &Scenarios::confirm_link_moves},
 };
 
 }  // namespace

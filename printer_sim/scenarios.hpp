@@ -21,6 +21,9 @@ struct Scenarios {
   bool no_logout_link = false;
   bool stray_dialog = false;    // an alert() when the list or the edit screen opens
   bool single_session = false;  // a second login is refused while one is active
+  // The deletion's confirmation lays its buttons out again when the pointer
+  // first moves over it, as a page whose styles arrive late does.
+  bool confirm_link_moves = false;
 
   // Throws std::invalid_argument naming the first unknown name and listing the
   // known ones.

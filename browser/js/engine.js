@@ -215,14 +215,122 @@
 
   // What a trusted click at the element's centre would land on: '' when the
   // element itself (or a label that forwards to it), else the obstacle.
+  // The documents from the element's own up to the top one, as far as the
+  // frames around it let us reach (same origin).
+  const documentChain = (el) => {
+    const docs = [];
+    for (let doc = el.ownerDocument; doc;) {
+      docs.push(doc);
+      let owner = null;
+      try { owner = doc.defaultView && doc.defaultView.frameElement; } catch { owner = null; }
+      doc = owner ? owner.ownerDocument : null;
+    }
+    return docs;
+  };
+
+  const isInside = (target, el) =>
+    !!target && (target === el || el.contains(target) ||
+                 (target.localName === 'label' && target.control === el));
+
+  // The element that would receive a click at the element's centre, checked
+  // in its own document and, through each frame element around it, in the
+  // documents above: an overlay in a parent document also intercepts.
+  // '' when the element itself would get it.
   const hitTarget = (el) => {
     const rects = el.getClientRects();
     const r = rects.length ? rects[0] : el.getBoundingClientRect();
-    const hit = el.ownerDocument.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    if (!hit) return 'the element is outside the viewport';
-    if (hit === el || el.contains(hit)) return '';
-    if (hit.localName === 'label' && hit.control === el) return '';
-    return describe(hit) + ' intercepts pointer events';
+    let x = r.left + r.width / 2;
+    let y = r.top + r.height / 2;
+    let target = el;
+    for (let doc = el.ownerDocument; doc;) {
+      const hit = doc.elementFromPoint(x, y);
+      if (!hit) return 'the element is outside the viewport';
+      if (!isInside(hit, target)) return describe(hit) + ' intercepts pointer events';
+      let owner = null;
+      try { owner = doc.defaultView && doc.defaultView.frameElement; } catch { owner = null; }
+      if (!owner) return '';
+      const box = owner.getBoundingClientRect();
+      const style = owner.ownerDocument.defaultView.getComputedStyle(owner);
+      x += box.left + owner.clientLeft + (parseFloat(style.paddingLeft) || 0);
+      y += box.top + owner.clientTop + (parseFloat(style.paddingTop) || 0);
+      target = owner;
+      doc = owner.ownerDocument;
+    }
+    return '';
+  };
+
+  // A document whose parser or render-blocking style sheets are still at work
+  // lays its elements out again when they arrive: a box measured before then
+  // is not where the element will be.
+  const layoutPending = (doc) => {
+    if (doc.readyState === 'loading') return true;
+    if (doc.readyState === 'complete') return false;
+    return Array.from(doc.querySelectorAll('link[rel~="stylesheet" i]')).some((link) => {
+      if (link.sheet || link.disabled || link.relList.contains('alternate')) return false;
+      const media = link.getAttribute('media');
+      try { return !media || doc.defaultView.matchMedia(media).matches; } catch { return true; }
+    });
+  };
+
+  const layoutSettled = (el) => documentChain(el).every((doc) => !layoutPending(doc));
+
+  // Watches where the next press and click go, in the element's document and
+  // every document above it that we can reach. Events aimed at anything but
+  // the element are stopped before the page sees them when `block` is set, or
+  // when the element has moved since it was measured: a click that would land
+  // elsewhere then does nothing at all. (Without `block`, a click on whatever
+  // covers an element that stayed put goes through.)
+  const armWitness = (el, block) => {
+    disarmWitness();
+    const seen = {down: null, click: null};
+    const listeners = [];
+    const box = boxOf(el);
+    const watch = (type, slot) => {
+      const handler = (event) => {
+        const target = event.composedPath()[0] || event.target;
+        if (slot && !seen[slot]) seen[slot] = target;
+        if (!isInside(target, el) && (block || !el.isConnected || boxOf(el) !== box)) {
+          event.preventDefault();
+          event.stopImmediatePropagation();
+        }
+      };
+      for (const doc of documentChain(el)) {
+        const win = doc.defaultView;
+        if (!win) continue;
+        win.addEventListener(type, handler, true);
+        listeners.push(() => win.removeEventListener(type, handler, true));
+      }
+    };
+    watch('pointerdown', 'down');
+    watch('mousedown', 'down');
+    watch('pointerup', null);
+    watch('mouseup', null);
+    watch('click', 'click');
+    witness = {el, seen, box, remove: () => listeners.forEach((off) => off())};
+    return true;
+  };
+
+  const boxOf = (el) => {
+    const r = el.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height].join(',');
+  };
+
+  let witness = null;
+  const disarmWitness = () => {
+    if (witness) witness.remove();
+    witness = null;
+  };
+
+  // What the armed witness saw: whether the press or the click reached the
+  // element, else what it went to, and whether the element moved meanwhile.
+  const readWitness = () => {
+    if (!witness) return {armed: false};
+    const {el, seen, box} = witness;
+    disarmWitness();
+    const reached = isInside(seen.down, el) || isInside(seen.click, el);
+    const other = seen.down || seen.click;
+    return {armed: true, reached, moved: !el.isConnected || boxOf(el) !== box,
+            target: other ? describe(other) : ''};
   };
 
   const isDisabled = (el) => {
@@ -250,6 +358,7 @@
     let done = false;
     let lastReason = 'no element matches';
     let raf = 0;
+    let frames = 0;
     const finish = (fn, value) => {
       if (done) return;
       done = true;
@@ -262,7 +371,7 @@
     const probe = () => {
       if (done) return;
       try {
-        const r = check();
+        const r = check(frames);
         if (r.value) finish(resolve, r.value);
         else lastReason = r.reason;
       } catch (e) {
@@ -271,8 +380,8 @@
     };
     const observer = new MutationObserver(probe);
     observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
-    const frame = () => { probe(); if (!done) raf = requestAnimationFrame(frame); };
-    const interval = setInterval(probe, 100);
+    const frame = () => { frames++; probe(); if (!done) raf = requestAnimationFrame(frame); };
+    const interval = setInterval(() => { frames++; probe(); }, 100);
     const timer = setTimeout(() => finish(reject, new Error('__tavemir_timeout__:' + lastReason)),
                              Math.max(0, timeoutMs));
     frame();
@@ -285,23 +394,27 @@
     return {value: el};
   };
 
-  // Visible, stable (same box over consecutive frames unless nothing in the
-  // document animates), enabled and, for fill, editable.
+  // Visible, laid out for good (parser and style sheets done), stable (the
+  // same box in two consecutive frames), enabled and, for fill, editable.
   const actionableCheck = (steps, opts) => {
     let lastEl = null;
     let lastBox = '';
-    return () => {
+    let lastFrame = -1;
+    return (frame) => {
       const el = pick(query(steps));
       if (!el) return {reason: 'no element matches'};
       if (opts.force) return {value: el};
       if (!isVisible(el)) return {reason: 'element is not visible'};
+      if (!layoutSettled(el)) return {reason: 'the page is still loading its style sheets'};
       const r = el.getBoundingClientRect();
       const box = [r.left, r.top, r.width, r.height].join(',');
-      const animating = document.getAnimations().length > 0;
-      const stable = !animating || (el === lastEl && box === lastBox);
-      lastEl = el;
-      lastBox = box;
-      if (!stable) return {reason: 'element is not stable'};
+      if (el !== lastEl || box !== lastBox) {
+        lastEl = el;
+        lastBox = box;
+        lastFrame = frame;
+        return {reason: 'element is not stable'};
+      }
+      if (frame === lastFrame) return {reason: 'element is not stable'};
       if (opts.enabled && isDisabled(el)) return {reason: 'element is disabled'};
       if (opts.editable && !isEditable(el)) return {reason: 'element is not editable'};
       if (opts.pointer) {
@@ -315,6 +428,11 @@
     };
   };
 
+  const framePresented = () => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+    setTimeout(() => resolve(true), 200);
+  });
+
   globalThis.__tavemir = {
     normalize,
     accessibleName,
@@ -326,10 +444,7 @@
     count: (steps) => query(steps).length,
     // Resolves once a frame has been drawn since the call (two animation
     // frames), or after 200 ms where frames do not run.
-    framePresented: () => new Promise((resolve) => {
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
-      setTimeout(() => resolve(true), 200);
-    }),
+    framePresented,
     // Resolves after the next frame, or after 100 ms where frames do not run.
     nextFrame: () => new Promise((resolve) => {
       requestAnimationFrame(() => resolve(true));
@@ -339,6 +454,23 @@
     waitFor: (steps, state, timeoutMs) => waitUntil(stateCheck(steps, state), timeoutMs),
     waitActionable: (steps, opts, timeoutMs) => waitUntil(actionableCheck(steps, opts), timeoutMs),
     hitTarget,
+    // Before a pointer action measures the element: scrolled into view, its
+    // documents laid out for good, and (in a shown window) that layout drawn.
+    // Then a witness is armed for the events that follow.
+    preparePointer: (el, opts, timeoutMs) =>
+      waitUntil(() => (layoutSettled(el) ? {value: true}
+                                          : {reason: 'the page is still loading its style sheets'}),
+                timeoutMs)
+          .then(() => {
+            if (opts.scroll) {
+              if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
+              else el.scrollIntoView({block: 'center', inline: 'center'});
+            }
+            return opts.shown ? framePresented() : true;
+          })
+          .then(() => (opts.witness ? armWitness(el, opts.block) : true)),
+    readWitness,
+    disarmWitness: () => { disarmWitness(); return true; },
     scrollIntoView: (el) => {
       if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
       else el.scrollIntoView({block: 'center', inline: 'center'});

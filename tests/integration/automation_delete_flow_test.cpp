@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/automation_sim_fixture.hpp"
+#include "tests/support/automation_xvfb.hpp"
 
 namespace {
 
@@ -115,5 +117,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"name_not_in_the_book", {}, "없는 이름", true, "", "대상 찾기: '없는 이름'"},
         FailureCase{"ambiguous_name", {}, "김", false, "'김민수', '김민'", "대상 찾기: '김'"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The confirmation page lays its link out again when the pointer first moves
+// over it (as one whose styles come late does): the forced click, measured
+// before, lands beside the link. It must not pass for a click: the forced
+// retry measures again and the entry goes. In a shown window, as the demo
+// runs, and in a hidden one.
+TEST_F(DeleteTest, ConfirmationLinkThatMovesUnderThePointerIsClickedAgain) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    std::optional<automation_test::XDisplay> display;
+    if (shown) {
+      display.emplace();
+      if (!display->available()) GTEST_SKIP() << display->reason();
+    }
+    start_simulator({"confirm-link-moves"});
+    const auto before = sim().entries();
+    auto request = this->request("delete", "scan");
+    request.headful = shown;
+    const RunOutcome outcome = automation_test::run(request);
+
+    ASSERT_TRUE(outcome.ok()) << outcome.message();
+    std::vector<std::string> flow = delete_lines("scan");
+    std::replace(flow.begin(), flow.end(), std::string("클릭: 확인(페이지 링크) (force)"),
+                 std::string("클릭: 확인(페이지 링크) (force-retry)"));
+    EXPECT_EQ(outcome.log, lines({start_lines(), flow, logout_lines()}));
+    EXPECT_EQ(describe(sim().entries()), describe(without_entry(before, "scan")));
+    EXPECT_EQ(sim().logouts(), 1);
+    expect_nothing_left(outcome.trace);
+  }
+}
 
 }  // namespace

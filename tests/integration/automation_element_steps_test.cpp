@@ -123,7 +123,7 @@ TEST_F(ElementStepsTest, SafeClick) {
       {"covered element",
        "#covered",
        false,
-       1000ms,
+       3000ms,
        {"클릭: 라벨 (force-retry)"},
        Failure::None,
        "cover;"},
