@@ -95,7 +95,8 @@ App::App(WindowServices services, QWidget* parent)
   column->addLayout(boxes, 1);
   column->addWidget(build_bottom_bar());
 
-  // The Part's two lines come first; why the printer list fell back follows.
+  // The printer list and the detected address stay the first two lines; why
+  // the list fell back follows them.
   const QString lookup_failure = refresh_ip_choices();
   log(QStringLiteral("내 PC IP 자동 감지: ") + server_ip_var->text());
   log_lookup_failure(lookup_failure);
