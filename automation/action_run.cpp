@@ -7,6 +7,7 @@
 
 #include "automation/delete_flow.hpp"
 #include "automation/element_steps.hpp"
+#include "automation/login_refusal.hpp"
 #include "automation/printer_pages.hpp"
 #include "automation/update_flow.hpp"
 #include "browser/automation.hpp"
@@ -146,7 +147,13 @@ std::tuple<browser::FrameHandle, browser::FrameHandle, browser::Page> ricoh_logi
 
   // A handle on a frame that the login response has yet to create.
   const browser::FrameHandle work = page.frame(page.locator(pages::kWorkFrameCss));
-  goto_addressbook(work, log);
+  try {
+    goto_addressbook(work, log);
+  } catch (const browser::TimeoutError&) {
+    // Said before the failure, which stays as it is.
+    report_refused_login(page, work, log, admin_pw);
+    throw;
+  }
   wait_completed(work, log);
   return {header, work, page};
 }

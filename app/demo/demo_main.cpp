@@ -20,6 +20,7 @@
 #include "app/demo/autopilot.hpp"
 #include "app/demo/scripted_boxes.hpp"
 #include "app/main_window.hpp"
+#include "app/qt_translation.hpp"
 #include "host/host_discovery.hpp"
 #include "printer_sim/simulator.hpp"
 
@@ -81,12 +82,13 @@ int main(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
+  app::install_qt_korean(application);
   app::WindowServices services;
   services.get_local_ip = [] { return host::get_local_ip(); };
   services.get_installed_printer_ips = [&sim] { return std::vector<std::string>{sim.address()}; };
   std::shared_ptr<app::demo::ScriptedBoxes> boxes;
   if (arguments.autopilot) {
-    boxes = std::make_shared<app::demo::ScriptedBoxes>();
+    boxes = std::make_shared<app::demo::ScriptedBoxes>(arguments.screenshots);
     services.boxes = boxes;
   }
 
