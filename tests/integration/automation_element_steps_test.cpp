@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/element_steps.hpp"
+#include "automation/entry_list.hpp"
 #include "browser/errors.hpp"
 #include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_recording_log.hpp"
@@ -548,6 +549,25 @@ TEST_F(ElementStepsTest, SelectRowByName) {
     }
     EXPECT_EQ(log.lines(), expected_log);
   }
+}
+
+// ---------------------------------------------------------- list_entry_names
+
+TEST_F(ElementStepsTest, ListEntryNames) {
+  // A layout row with a tick of its own around the list, a hidden template,
+  // a row without a tick, a nested name table and a no-break space.
+  session_.open_work_html(layout_page(
+      "<tr style='display:none'><td><input type='checkbox'></td><td>template</td></tr>" +
+      entry_row("a\u00A0 b") + nested_row("scan") + entry_row("no tick", "") +
+      entry_row("홍길동", "radio")));
+  const auto entries = automation::list_entry_names(session_.work(), 5000ms);
+  std::vector<std::vector<std::string>> cells;
+  for (const auto& entry : entries) cells.push_back(entry.cells);
+  EXPECT_EQ(cells, (std::vector<std::vector<std::string>>{
+                       {"a b", "SMB", "\\\\server\\share"},
+                       {"scan", "SMB"},
+                       {"홍길동", "SMB", "\\\\server\\share"},
+                   }));
 }
 
 }  // namespace
