@@ -402,6 +402,8 @@
   // is its first one; a row that holds other such rows is a container
   // (layout, not an entry). Rows whose text contains `text` (not exact; every
   // row when `text` is empty) come with their cells' and their own text.
+  const rowVisible = (row) => row.ownerDocument.defaultView.getComputedStyle(row).visibility === 'visible';
+
   const tickRowsNow = (steps, rowCss, tickCss, text) => {
     const roots = steps.length ? query(steps) : [document];
     const ticks = new Map();
@@ -409,7 +411,9 @@
       for (const tick of root.querySelectorAll(tickCss)) {
         const row = tick.closest(rowCss);
         if (!row || ticks.has(row) || (root !== document && !root.contains(row))) continue;
-        if (isVisible(tick) && isVisible(row)) ticks.set(row, tick);
+        // A row hidden by display is seen through its tick; visibility may
+        // be set on the row alone.
+        if (isVisible(tick) && rowVisible(row)) ticks.set(row, tick);
       }
     }
     const containers = new Set();
@@ -419,7 +423,10 @@
       }
     }
     const match = text ? makeMatcher(text, false) : () => true;
-    return inDocumentOrder(Array.from(ticks.keys())).map((row) => {
+    // One root's rows come in document order already; sorting a long list
+    // of siblings would cost far more than the rest.
+    const rows = roots.length > 1 ? inDocumentOrder(Array.from(ticks.keys())) : ticks.keys();
+    return Array.from(rows, (row) => {
       const tick = ticks.get(row);
       const item = {
         row: pin(row),
@@ -439,16 +446,19 @@
     });
   };
 
-  // With `text`, waits until a row that is no container holds it; the cheap
-  // test on the roots' whole text keeps a long list's idle probes short.
+  // With `text`, waits until a row that is no container holds it. Once a
+  // probe has failed, a cheap test on the roots' whole text keeps a long
+  // list's idle probes short.
   const tickRows = (steps, rowCss, tickCss, text, timeoutMs) => {
     if (!text) return tickRowsNow(steps, rowCss, tickCss, '');
     const match = makeMatcher(text, false);
+    let failed = false;
     return waitUntil(() => {
       const roots = steps.length ? query(steps) : [document.documentElement];
-      if (!roots.some((root) => match(elementText(root)))) {
+      if (failed && !roots.some((root) => match(elementText(root)))) {
         return {reason: 'no row holds the text'};
       }
+      failed = true;
       const rows = tickRowsNow(steps, rowCss, tickCss, text);
       if (rows.some((row) => row.hasText && !row.container)) return {value: rows};
       return {reason: 'no row with a tick of its own holds the text'};
