@@ -139,6 +139,10 @@ Locator LookupRoot::get_by_title(const std::string& text, bool exact) const {
   return with_step({SelectorStep::Kind::Title, text, Role::Link, exact, 0});
 }
 
+Locator LookupRoot::pinned(const std::string& key) const {
+  return Locator(session_, scope_, {{SelectorStep::Kind::Pinned, key, Role::Link, false, 0}});
+}
+
 FrameHandle FrameHandle::frame(const Locator& frame_element) const {
   Scope scope = frame_element.scope_;
   scope.frames.push_back(frame_element.selector());

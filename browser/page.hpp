@@ -32,6 +32,22 @@ enum class WaitState { Attached, Visible };
 class Locator;
 class Page;
 
+// A row that carries its own check box or radio button, as
+// LookupRoot::tick_rows() found it.
+struct TickRow {
+  std::string row_key;   // LookupRoot::pinned(row_key) finds this row
+  std::string tick_key;  // ... and this its tick (the first in it)
+  bool ticked = false;
+  bool container = false;  // it holds other such rows: layout, not an entry
+  bool has_text = false;   // its text contains the text asked for (not exact)
+  // Only when has_text: the text of each of its own cells (tables nested in
+  // a cell are part of it) and its whole text, as the page has them (not
+  // normalised); the first cell that contains the text, or -1.
+  std::vector<std::string> cells;
+  std::string text;
+  int cell_with_text = -1;
+};
+
 // Where a lookup runs: the page's main document, or the document inside a
 // chain of frame elements.
 struct Scope {
@@ -52,6 +68,20 @@ class LookupRoot {
   Locator get_by_text(const std::string& text, bool exact = false) const;
   // Elements whose title attribute matches, compared as get_by_role does.
   Locator get_by_title(const std::string& text, bool exact = false) const;
+  // The element a snapshot (tick_rows) handed out under `key`, in this
+  // frame's document. Operations on it throw Error at once when it has left
+  // the document: a look-alike drawn in its place is never taken for it.
+  Locator pinned(const std::string& key) const;
+
+  // The visible rows (elements matching `row_css`) inside the matched
+  // elements (for a page or frame: its whole document) that carry their own
+  // visible tick (elements matching `tick_css`: check boxes or radio
+  // buttons), in document order; a row is the nearest one around its tick.
+  // With `text`, blocks until some row that is no container contains it (not
+  // exact), up to `timeout`, then throws TimeoutError; without, returns at
+  // once with every row's texts. Rows and ticks come with keys for pinned().
+  std::vector<TickRow> tick_rows(const std::string& row_css, const std::string& tick_css,
+                                 const std::string& text, Ms timeout = kDefaultTimeout) const;
 
  protected:
   LookupRoot(std::shared_ptr<detail::PageSession> session, Scope scope, Selector base)
@@ -162,8 +192,7 @@ class Page : public LookupRoot {
   friend class FrameHandle;
   friend class Locator;
   friend class Context;
-  explicit Page(std::shared_ptr<detail::PageSession> session)
-      : LookupRoot(session, {}, {}) {}
+  explicit Page(std::shared_ptr<detail::PageSession> session) : LookupRoot(session, {}, {}) {}
 };
 
 }  // namespace browser

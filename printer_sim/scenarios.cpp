@@ -25,6 +25,11 @@ const std::pair<const char*, Switch> kSwitches[] = {
     {"stray-dialog", &Scenarios::stray_dialog},
     {"single-session", &Scenarios::single_session},
     {"confirm-link-moves", &Scenarios::confirm_link_moves},
+    {"nested-name-table", &Scenarios::nested_name_table},
+    {"hidden-rows", &Scenarios::hidden_rows},
+    {"nbsp-names", &Scenarios::nbsp_names},
+    {"case-twin", &Scenarios::case_twin},
+    {"redraw-on-pointer", &Scenarios::redraw_on_pointer},
 };
 
 }  // namespace

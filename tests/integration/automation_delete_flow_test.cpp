@@ -27,6 +27,9 @@ struct SuccessCase {
   std::string target;   // the name the operator gives
   std::string deleted;  // the entry that goes
   bool refresh_link = true;
+  bool partial = false;  // `deleted` is the only entry that contains `target`
+  int book_size = 0;
+  std::vector<printer_sim::Entry> extra = {};  // added to the book before the run
 };
 
 void PrintTo(const SuccessCase& c, std::ostream* os) {
@@ -38,13 +41,14 @@ class DeleteTest : public automation_test::SimulatorTest,
 
 TEST_P(DeleteTest, RemovesOnlyTheNamedEntry) {
   const SuccessCase& c = GetParam();
-  start_simulator(c.scenarios);
+  start_simulator(c.scenarios, c.book_size);
+  for (const auto& entry : c.extra) sim().add_entry(entry);
   const auto before = sim().entries();
 
   const RunOutcome outcome = run_action("delete", c.target);
 
   ASSERT_TRUE(outcome.ok()) << outcome.message();
-  std::vector<std::string> flow = delete_lines(c.target);
+  std::vector<std::string> flow = delete_lines(c.target, c.partial ? c.deleted : "");
   if (!c.refresh_link) {
     flow.erase(std::find(flow.begin(), flow.end(), "클릭: 새로 고침 (force)"));
   }
@@ -56,17 +60,31 @@ TEST_P(DeleteTest, RemovesOnlyTheNamedEntry) {
   expect_nothing_left(outcome.trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variations, DeleteTest,
-                         ::testing::Values(
-                             // "myscan" and "scan2" come first in the book.
-                             SuccessCase{"entry_among_longer_names", {}, "scan", "scan"},
-                             SuccessCase{"korean_name_after_a_longer_one", {}, "김민", "김민"},
-                             // Only one entry contains it: the partial match stands.
-                             SuccessCase{"single_partial_match", {}, "Archive", "Scan Archive"},
-                             SuccessCase{
-                                 "no_refresh_link", {"no-refresh-link"}, "scan", "scan", false},
-                             SuccessCase{"stray_dialogs", {"stray-dialog"}, "scan", "scan"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Variations, DeleteTest,
+    ::testing::Values(
+        // "myscan" and "scan2" come first in the book.
+        SuccessCase{"entry_among_longer_names", {}, "scan", "scan"},
+        SuccessCase{"korean_name_after_a_longer_one", {}, "김민", "김민"},
+        // Only one entry contains it: the partial match stands,
+        // and the log says which entry was taken.
+        SuccessCase{"single_partial_match", {}, "Archive", "Scan Archive", true, true},
+        SuccessCase{"no_refresh_link", {"no-refresh-link"}, "scan", "scan", false},
+        SuccessCase{"stray_dialogs", {"stray-dialog"}, "scan", "scan"},
+        SuccessCase{"name_cell_holding_a_table", {"nested-name-table"}, "scan", "scan"},
+        SuccessCase{"hidden_template_and_collapsed_copies", {"hidden-rows"}, "scan", "scan"},
+        SuccessCase{"no_break_spaces_in_names",
+                    {"nbsp-names"},
+                    "영업팀 공유",
+                    "영업팀 공유",
+                    true,
+                    false,
+                    0,
+                    {{"영업팀 공유 2", "SMB", "192.168.10.70", "\\sales\\2"}}},
+        SuccessCase{"list_drawn_anew_under_the_pointer", {"redraw-on-pointer"}, "scan", "scan"},
+        SuccessCase{"case_only_twin", {"case-twin"}, "scan", "Scan", true, true},
+        SuccessCase{"two_thousand_entries", {}, "scan", "scan", true, false, 2000}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct FailureCase {
   const char* label;
