@@ -12,7 +12,9 @@ Connection::Connection(std::unique_ptr<PipeTransport> transport)
   reader_ = std::thread([this] { reader_loop(); });
 }
 
-Connection::~Connection() { shutdown(); }
+Connection::~Connection() {
+  shutdown();
+}
 
 void Connection::reader_loop() {
   FrameParser parser;
@@ -26,7 +28,20 @@ void Connection::reader_loop() {
       messages.clear();
       parser.feed(std::string_view(buffer.data(), n), messages);
       for (const auto& text : messages) {
-        json message = parse_message(text);
+        json message;
+        try {
+          message = parse_message(text);
+        } catch (const Error& e) {
+          // One unreadable message fails only the call it answers; the
+          // stream itself is intact.
+          const auto id = message_id(text);
+          if (!id) {
+            note(std::string("event dropped: ") + e.what());
+            continue;
+          }
+          message = {{"id", *id},
+                     {"error", {{"message", std::string("unreadable reply: ") + e.what()}}}};
+        }
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(message));
       }
@@ -55,6 +70,17 @@ void Connection::shutdown() noexcept {
   if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
 }
 
+void Connection::note(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (notes_.size() >= kMaxNotes) notes_.erase(notes_.begin());
+  notes_.push_back(text);
+}
+
+std::vector<std::string> Connection::notes() const {
+  std::lock_guard lock(mutex_);
+  return notes_;
+}
+
 bool Connection::closed() const {
   std::lock_guard lock(mutex_);
   return closed_;
@@ -69,7 +95,9 @@ void Connection::set_handler(const std::string& session_id, EventHandler handler
   handlers_[session_id] = std::move(handler);
 }
 
-void Connection::remove_handler(const std::string& session_id) { handlers_.erase(session_id); }
+void Connection::remove_handler(const std::string& session_id) {
+  handlers_.erase(session_id);
+}
 
 void Connection::fail_session(const std::string& session_id, const std::string& reason) {
   failed_sessions_.emplace(session_id, reason);
