@@ -1,5 +1,6 @@
 #include "browser/connection.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -110,15 +111,21 @@ void Connection::check_session(const std::string& session_id) const {
 }
 
 void Connection::send(const std::string& method, json params, const std::string& session_id) {
+  send(method, std::move(params), session_id, Clock::now() + kSendBound);
+}
+
+void Connection::send(const std::string& method, json params, const std::string& session_id,
+                      Clock::time_point deadline) {
   json message = {{"id", next_id_++}, {"method", method}, {"params", std::move(params)}};
   if (!session_id.empty()) message["sessionId"] = session_id;
   if (closed()) throw ConnectionClosed(close_reason());
   std::lock_guard lock(write_mutex_);
   try {
-    transport_->write(frame_message(message));
+    transport_->write(frame_message(message), deadline);
   } catch (const Error& e) {
-    // The browser's end is gone: the same failure as a closed stream.
-    close_with(std::string("the browser closed the connection (") + e.what() + ")");
+    // The browser's end is gone, or it stopped reading and the stream now
+    // ends inside a message: either way the connection is over.
+    close_with(std::string("cannot send to the browser: ") + e.what());
     throw ConnectionClosed(close_reason());
   }
 }
@@ -152,7 +159,9 @@ json Connection::call(const std::string& method, json params, const std::string&
                       Clock::time_point deadline) {
   check_session(session_id);
   const long long id = next_id_;
-  send(method, std::move(params), session_id);
+  // A short deadline still gives the write a moment: a full pipe drains as
+  // soon as the browser reads.
+  send(method, std::move(params), session_id, std::max(deadline, Clock::now() + kMinWriteTime));
   for (;;) {
     auto message = next_message(deadline);
     if (!message) {

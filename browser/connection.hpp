@@ -64,7 +64,9 @@ class Connection {
   // ConnectionClosed when the pipe or the session closes first.
   json call(const std::string& method, json params, const std::string& session_id,
             Clock::time_point deadline);
-  // Sends a command whose reply nobody waits for.
+  // Sends a command whose reply nobody waits for. Blocks only while the pipe
+  // is full, at most kSendBound; a browser that stops reading closes the
+  // connection (ConnectionClosed).
   void send(const std::string& method, json params, const std::string& session_id);
   // Dispatches events until `done()` holds (checked after each event and at
   // the start), the deadline passes or the connection closes. Returns done().
@@ -88,6 +90,11 @@ class Connection {
   void reader_loop();
   void close_with(const std::string& reason);
   void note(const std::string& text);
+  void send(const std::string& method, json params, const std::string& session_id,
+            Clock::time_point deadline);
+
+  static constexpr std::chrono::milliseconds kSendBound{10000};
+  static constexpr std::chrono::milliseconds kMinWriteTime{1000};
   // Next queued message, or nothing at the deadline or when closed.
   std::optional<json> next_message(Clock::time_point deadline);
   void dispatch_event(const json& message);

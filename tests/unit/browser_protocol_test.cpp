@@ -5,9 +5,14 @@
 #include <deque>
 #include <mutex>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "browser/connection.hpp"
 #include "browser/frame_parser.hpp"
 #include "browser/launch_args.hpp"
+#include "browser/process.hpp"
 #include "browser/selector.hpp"
 
 using namespace std::chrono_literals;
@@ -56,7 +61,7 @@ TEST(FrameParser, MalformedMessagesAreErrors) {
 // An in-memory browser end: the test writes what the browser "sends".
 class FakeTransport : public browser::detail::PipeTransport {
  public:
-  void write(std::string_view bytes) override {
+  void write(std::string_view bytes, std::chrono::steady_clock::time_point) override {
     std::lock_guard lock(mutex_);
     written_.append(bytes);
   }
@@ -215,6 +220,31 @@ TEST(Connection, RepliesAndEventsReachTheirOwners) {
   EXPECT_THROW(connection.call("X.y", json::object(), "", Clock::now() + 50ms),
                browser::TimeoutError);
 }
+
+#ifndef _WIN32
+// A browser that stops reading fills the pipe; the write must end at its
+// deadline and the connection with it, rather than block us for good.
+TEST(Connection, BrowserThatStopsReadingFailsTheCallAtItsDeadline) {
+  int to_browser[2];
+  int from_browser[2];
+  ASSERT_EQ(::pipe(to_browser), 0);
+  ASSERT_EQ(::pipe(from_browser), 0);
+  Connection connection(browser::detail::make_posix_pipe_transport(to_browser[1], from_browser[0]));
+  const std::string big(4 << 20, 'x');  // far more than a pipe holds
+  try {
+    connection.call("Runtime.evaluate", json{{"expression", big}}, "", Clock::now() + 300ms);
+    ADD_FAILURE() << "expected an error";
+  } catch (const browser::detail::ConnectionClosed& e) {
+    EXPECT_NE(std::string(e.what()).find("stopped reading"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(connection.closed());
+  EXPECT_THROW(connection.call("X.y", json::object(), "", Clock::now() + 1s),
+               browser::detail::ConnectionClosed);
+  connection.shutdown();
+  ::close(to_browser[0]);
+  ::close(from_browser[1]);
+}
+#endif
 
 TEST(LaunchArgs, PipeOnlyHeadlessWhenHiddenNoSandboxOnlyForRoot) {
   using browser::detail::browser_launch_args;
