@@ -101,6 +101,11 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
     if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
     browser::Context context = browser.new_context();
     browser::Page page = context.new_page();
+    // A dialog nobody expected is often the printer's reason for what
+    // follows ("항목을 선택하세요."): the log keeps it.
+    page.on_dialog([&log](const browser::Dialog& dialog) {
+      if (!dialog.accepted) log.log("알림창: " + dialog.message + " (닫음)");
+    });
 
     enter_phase(options, "login");
     auto [header, work, logged_in_page] = ricoh_login(page, log, printer_ip, admin_id, admin_pw);

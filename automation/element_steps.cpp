@@ -24,6 +24,10 @@ void safe_click(const browser::Locator& locator, Log& log, const std::string& la
   try {
     locator.click({.timeout = timeout, .force = force});
     clicked = true;
+  } catch (const browser::InputNotAcknowledged&) {
+    // The click went out and may have acted (a submit): clicking again could
+    // do it twice.
+    throw;
   } catch (const std::exception&) {
     // Printer pages often cover their links with layout elements; a forced
     // click goes through them.

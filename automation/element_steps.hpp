@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 // clicks it with `force`; if that click fails, clicks once more with force
 // on. Logs "클릭: {label}", with " (force)" or " (force-retry)" as the case
 // may be. Throws the wait's error without clicking if the element does not
-// show, or the second click's error. Blocks up to four times `timeout`.
+// show, or the second click's error. A first click that was sent but never
+// confirmed (browser::InputNotAcknowledged) is not retried: it may have
+// acted. Blocks up to four times `timeout`.
 void safe_click(const browser::Locator& locator, Log& log, const std::string& label,
                 bool force = false, browser::Ms timeout = 25000ms);
 

@@ -8,6 +8,7 @@
 // Time-outs are in milliseconds. An operation that exceeds its time-out throws
 // TimeoutError; any other failure throws Error.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,19 @@ using Ms = std::chrono::milliseconds;
 inline constexpr Ms kDefaultTimeout{30000};
 inline constexpr Ms kDefaultNavigationTimeout{30000};
 
+inline constexpr Ms kDefaultInputAcknowledgeTimeout{10000};
+// The bound of the operations that do not wait for elements.
+inline constexpr Ms kQuickTimeout{10000};
+
 enum class WaitState { Attached, Visible };
+
+// A browser dialog (alert, confirm, prompt, beforeunload) and what was done
+// with it.
+struct Dialog {
+  std::string type;  // "alert", "confirm", "prompt" or "beforeunload"
+  std::string message;
+  bool accepted = false;  // false: dismissed, because nothing was armed
+};
 
 class Locator;
 class Page;
@@ -143,12 +156,14 @@ class Locator : public LookupRoot {
   void check(Ms timeout = kDefaultTimeout) const;
   // The current value of an input, textarea or select.
   std::string input_value(Ms timeout = kDefaultTimeout) const;
-  // Number of elements matching now; does not wait. 0 when a frame on the
-  // way does not exist.
+  // Number of elements matching now; does not wait for elements. 0 when a
+  // frame on the way does not exist. A document that is being replaced is
+  // retried; the whole call is bounded by kQuickTimeout.
   int count() const;
   // Runs `function_declaration` (a JavaScript function text) in the page's
   // isolated world with the array of matched elements and `arg` (passed as
-  // data); returns its JSON-serialisable result. Does not wait.
+  // data); returns its JSON-serialisable result. Does not wait for elements;
+  // bounded by kQuickTimeout as count() is.
   nlohmann::json evaluate_all(const std::string& function_declaration,
                               const nlohmann::json& arg = nullptr) const;
 
@@ -173,13 +188,24 @@ class Page : public LookupRoot {
   // The document inside the frame element that `frame_element` finds.
   FrameHandle frame(const Locator& frame_element) const;
   // Trusted key press (down and up) on the focused element of the page, e.g.
-  // "Tab", "Enter", "Delete", "a".
+  // "Tab", "Enter", "Delete", "a". Throws InputNotAcknowledged when the
+  // browser does not confirm it within the input acknowledgement bound.
   void press(const std::string& key) const;
   // Accepts exactly the next browser dialog (alert, confirm, prompt,
-  // beforeunload) raised anywhere in the page, its frames included. A dialog
-  // that arrives while nothing is armed is dismissed, so nothing hangs.
+  // beforeunload) raised anywhere in the page, its frames included; armed, it
+  // stays armed until that dialog comes, however late. A dialog that arrives
+  // while nothing is armed is dismissed, so nothing hangs, and the next
+  // time-out of a wait on this page names it.
   void accept_next_dialog();
   bool dialog_armed() const;
+  // Called with every dialog once it has been answered, on the thread that
+  // runs this page's operations, while one of them waits. The callback must
+  // not use the page; it must not throw (what it throws is ignored).
+  void on_dialog(std::function<void(const Dialog&)> callback);
+  // How long a click or a key press, once sent, may take to be confirmed by
+  // the browser (at least; a click's own longer time-out also counts).
+  // Beyond it the input throws InputNotAcknowledged. Default 10 s.
+  void set_input_acknowledge_timeout(Ms timeout);
   // Evaluates a JavaScript function in the main frame's isolated world.
   nlohmann::json evaluate(const std::string& function_declaration,
                           const nlohmann::json& arg = nullptr) const;

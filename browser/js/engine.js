@@ -289,8 +289,10 @@
     const cls = el.getAttribute('class');
     if (cls) s += ' class="' + cls + '"';
     s += '>';
-    const text = normalize(elementText(el));
-    if (text) s += (text.length > 40 ? text.slice(0, 40) + '…' : text);
+    // Shortened by code points: a cut through a surrogate pair would leave
+    // half a character in the message.
+    const chars = Array.from(normalize(elementText(el)));
+    if (chars.length) s += chars.slice(0, 40).join('') + (chars.length > 40 ? '…' : '');
     return s;
   };
 

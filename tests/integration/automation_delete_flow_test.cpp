@@ -52,7 +52,15 @@ TEST_P(DeleteTest, RemovesOnlyTheNamedEntry) {
   if (!c.refresh_link) {
     flow.erase(std::find(flow.begin(), flow.end(), "클릭: 새로 고침 (force)"));
   }
-  EXPECT_EQ(outcome.log, lines({start_lines(), flow, logout_lines()}));
+  const auto split = automation_test::split_dialog_lines(outcome.log);
+  EXPECT_EQ(split.steps, lines({start_lines(), flow, logout_lines()}));
+  if (c.scenarios.count("stray-dialog")) {
+    // Each dismissed dialog is told, wherever it came in the run.
+    EXPECT_FALSE(split.dialogs.empty());
+    for (const auto& line : split.dialogs) EXPECT_EQ(line, automation_test::stray_dialog_line());
+  } else {
+    EXPECT_TRUE(split.dialogs.empty()) << split.dialogs.front();
+  }
   EXPECT_EQ(describe(sim().entries()), describe(without_entry(before, c.deleted)));
   EXPECT_FALSE(sim().admin_logged_in());
   EXPECT_EQ(sim().logins(), 1);

@@ -14,6 +14,7 @@
 #include "browser/errors.hpp"
 #include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_recording_log.hpp"
+#include "tests/support/browser_fixture.hpp"
 #include "text/white_space.hpp"
 
 namespace {
@@ -77,21 +78,11 @@ constexpr char kClickPage[] = R"HTML(<!DOCTYPE html>
 <p style="margin-top: 140px">
   <a id="plain" href="javascript:void(0)" onclick="mark('plain')">이동</a>
   <a id="hidden" href="javascript:void(0)" onclick="mark('hidden')">숨김</a>
-  <a id="busy" href="javascript:void(0)" onmousedown="block()" onclick="mark('busy')">바쁨</a>
   <span id="later"></span>
 </p>
 <p id="out"></p>
 <script>
   function mark(what) { document.getElementById('out').textContent += what + ';'; }
-  // The first press keeps the page busy for longer than the first click may
-  // take, so that click fails and the second one goes through.
-  let blocked = false;
-  function block() {
-    if (blocked) return;
-    blocked = true;
-    const until = Date.now() + 12000;
-    while (Date.now() < until) {}
-  }
   setTimeout(() => {
     document.getElementById('later').innerHTML =
         '<a id="late" href="javascript:void(0)" onclick="mark(\'late\')">나중</a>';
@@ -151,19 +142,34 @@ TEST_F(ElementStepsTest, SafeClick) {
   }
 }
 
-// With force already on, a click that fails is retried with force once more.
-// The page blocks inside the first press for 12 s. Whether the first click
-// gives up after its 8 s or, once its events are on their way, after the
-// browser layer's 10 s, the page is free again before the retry's 8 s end.
-TEST_F(ElementStepsTest, SafeClickRetriesAFailedForcedClick) {
-  session_.open_work_html(kClickPage);
-  const auto work = session_.work();
+// A click whose events went out but which the browser confirms late may have
+// acted (a submit): the forced retry must not click a second time. The
+// button's handler waits on a request that the test holds until the step
+// has given up.
+TEST_F(ElementStepsTest, SafeClickDoesNotRepeatAClickSentButNotConfirmed) {
+  test_support::PageServer server;
+  server.add("/submit", "saved", "text/plain");
+  server.add("/form", R"HTML(<button onclick="
+      const r = new XMLHttpRequest(); r.open('GET', '/submit', false); r.send();
+      document.title += 'saved;'">저장</button>)HTML");
+  server.hold("/submit");
+  session_.page().navigate(server.url("/form"));
+  session_.page().set_input_acknowledge_timeout(300ms);
   RecordingLog log;
-  const Failure failure =
-      outcome_of([&] { automation::safe_click(work.locator("#busy"), log, "라벨", true, 8000ms); });
-  EXPECT_EQ(name_of(failure), name_of(Failure::None));
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"클릭: 라벨 (force-retry)"});
-  work.locator("#out").filter_has_text("busy;").wait_for(browser::WaitState::Attached, 10000ms);
+  try {
+    automation::safe_click(session_.page().locator("button"), log, "저장", true, 1000ms);
+    ADD_FAILURE() << "expected an error";
+  } catch (const browser::TimeoutError& e) {
+    ADD_FAILURE() << "the click went out; not a time-out: " << e.what();
+  } catch (const browser::InputNotAcknowledged& e) {
+    EXPECT_NE(std::string(e.what()).find("sent but"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(log.lines().empty());
+  ASSERT_TRUE(server.wait_for_hits("/submit", 1));
+  server.release("/submit");
+  session_.page().locator("title").wait_for(browser::WaitState::Attached, 10000ms);
+  EXPECT_EQ(session_.page().evaluate("() => document.title"), "saved;");
+  EXPECT_EQ(server.hits("/submit"), 1);
 }
 
 // ----------------------------------------------------------- fill_and_verify

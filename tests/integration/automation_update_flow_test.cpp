@@ -78,7 +78,15 @@ TEST_P(UpdateTest, ChangesOnlyTheNamedEntry) {
       logout = {"주의: 로그아웃 클릭 실패(이미 로그아웃일 수 있음)"};
       break;
   }
-  EXPECT_EQ(outcome.log, lines({start_lines(), flow, logout}));
+  const auto split = automation_test::split_dialog_lines(outcome.log);
+  EXPECT_EQ(split.steps, lines({start_lines(), flow, logout}));
+  if (c.scenarios.count("stray-dialog")) {
+    // Each dismissed dialog is told, wherever it came in the run.
+    EXPECT_FALSE(split.dialogs.empty());
+    for (const auto& line : split.dialogs) EXPECT_EQ(line, automation_test::stray_dialog_line());
+  } else {
+    EXPECT_TRUE(split.dialogs.empty()) << split.dialogs.front();
+  }
 
   Entry changed = entry_named(before, taken);
   changed.protocol = "FTP";

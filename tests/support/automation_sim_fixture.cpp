@@ -119,6 +119,19 @@ printer_sim::Entry entry_named(const std::vector<printer_sim::Entry>& entries,
   return {};
 }
 
+SplitLog split_dialog_lines(const std::vector<std::string>& log) {
+  SplitLog split;
+  for (const auto& line : log) {
+    (line.rfind("알림창: ", 0) == 0 ? split.dialogs : split.steps).push_back(line);
+  }
+  return split;
+}
+
+std::string stray_dialog_line() {
+  return "알림창: 조작부에서 주소록을 사용하는 중에는 변경 내용이 반영되지 않을 수 있습니다. "
+         "(닫음)";
+}
+
 std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> out;
   for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());

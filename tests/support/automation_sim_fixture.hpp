@@ -63,6 +63,17 @@ std::vector<printer_sim::Entry> without_entry(std::vector<printer_sim::Entry> en
 printer_sim::Entry entry_named(const std::vector<printer_sim::Entry>& entries,
                                const std::string& name);
 
+// The log split in two: the lines of dialogs the run dismissed
+// ("알림창: ... (닫음)"), which come whenever the page raises them, and the
+// rest, in order.
+struct SplitLog {
+  std::vector<std::string> steps;
+  std::vector<std::string> dialogs;
+};
+SplitLog split_dialog_lines(const std::vector<std::string>& log);
+// The line the simulator's stray dialog (scenario "stray-dialog") leaves.
+std::string stray_dialog_line();
+
 // Concatenates lists of log lines.
 std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> parts);
 
