@@ -10,6 +10,9 @@ LogView::LogView(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(li
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Nothing to type here: the keyboard passes it by, a click still gives it
+  // focus for selecting and copying.
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 QSize LogView::sizeHint() const {

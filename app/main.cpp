@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/main_window.hpp"
+#include "app/qt_translation.hpp"
 
 #ifdef _WIN32
 #include "app/windows/console_output.hpp"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   app::windows::connect_console_output();
 #endif
   QApplication application(argc, argv);
+  app::install_qt_korean(application);
   app::App window;
   window.show();
   return application.exec();

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPalette>
 #include <QPushButton>
 #include <QStringList>
@@ -94,8 +95,12 @@ App::App(WindowServices services, QWidget* parent)
   column->addLayout(boxes, 1);
   column->addWidget(build_bottom_bar());
 
-  refresh_ips();
+  // The printer list and the detected address stay the first two lines; why
+  // the list fell back follows them.
+  const QString lookup_failure = refresh_ip_choices();
   log(QStringLiteral("내 PC IP 자동 감지: ") + server_ip_var->text());
+  log_lookup_failure(lookup_failure);
+  set_keyboard_order();
 }
 
 App::~App() = default;
@@ -115,6 +120,7 @@ QWidget* App::build_top_bar() {
 
   auto* refresh = new QPushButton(QStringLiteral("IP 새로고침"), bar);
   connect(refresh, &QPushButton::clicked, this, [this] { refresh_ips(); });
+  refresh_button_ = refresh;
 
   admin_id_var = new QLineEdit(QStringLiteral("admin"), bar);
   set_width_in_chars(admin_id_var, 12);
@@ -150,6 +156,7 @@ QWidget* App::build_settings_box() {
 
   auto* reload = new QPushButton(QStringLiteral("내 IP 다시읽기"), box);
   connect(reload, &QPushButton::clicked, this, [this] { reload_local_ip(); });
+  reload_button_ = reload;
 
   grid->addLayout(padded(new QLabel(QStringLiteral("대상 이름"), box), 0, 0, 4, 4), 0, 0,
                   Qt::AlignLeft);
@@ -189,10 +196,12 @@ QWidget* App::build_bottom_bar() {
   set_width_in_chars(update, 18);
   centred->addWidget(update, 0, Qt::AlignCenter);
   connect(update, &QPushButton::clicked, this, [this] { on_update(); });
+  update_button_ = update;
 
   auto* remove = new QPushButton(QStringLiteral("삭제"), bar);
   set_width_in_chars(remove, 10);
   connect(remove, &QPushButton::clicked, this, [this] { on_delete(); });
+  delete_button_ = remove;
 
   row->addWidget(headful_var);
   row->addWidget(middle, 1);
@@ -211,12 +220,21 @@ void App::show_printer_ip(const QString& address) {
 }
 
 void App::refresh_ips() {
-  std::vector<std::string> ips;
+  log_lookup_failure(refresh_ip_choices());
+}
+
+QString App::refresh_ip_choices() {
+  host::PortQuery query;
   try {
-    if (services_.get_installed_printer_ips) ips = services_.get_installed_printer_ips();
+    if (services_.get_installed_printer_ips) query = services_.get_installed_printer_ips();
+  } catch (const std::exception& e) {
+    query = {};
+    query.failure = e.what();
   } catch (...) {
-    ips.clear();  // treated as no printer port found
+    query = {};
+    query.failure = "알 수 없는 오류";
   }
+  std::vector<std::string>& ips = query.addresses;
   if (ips.empty()) ips.emplace_back(kFallbackPrinterIp);
 
   QString chosen = printer_ip_var();
@@ -226,6 +244,22 @@ void App::refresh_ips() {
   show_printer_ip(chosen);
 
   log(QStringLiteral("프린터 IP 목록: ") + join(ips));
+  return QString::fromStdString(query.failure);
+}
+
+void App::log_lookup_failure(const QString& failure) {
+  // A look-up that ran and found nothing is no failure and says nothing.
+  if (!failure.isEmpty()) log(QStringLiteral("프린터 포트 조회 실패: ") + failure);
+}
+
+void App::set_keyboard_order() {
+  // Reading order, left to right and top to bottom; the log view is left out
+  // (it takes focus by a click only, for selecting and copying).
+  const QList<QWidget*> order = {ip_cb,           refresh_button_, admin_id_var,   admin_pw_var,
+                                 target_name_var, server_ip_var,   reload_button_, headful_var,
+                                 update_button_,  delete_button_};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  ip_cb->setFocus(Qt::OtherFocusReason);
 }
 
 void App::reload_local_ip() {

@@ -48,6 +48,7 @@ class App : public QWidget {
 
   // Replaces the printer choices with this PC's printer addresses (or the
   // fallback address); the chosen address stays, even if no longer offered.
+  // Logs the list, then, if the look-up failed, why.
   void refresh_ips();
   // Reads this PC's address again into the server address field.
   void reload_local_ip();
@@ -84,12 +85,22 @@ class App : public QWidget {
   QWidget* build_log_box();
   QWidget* build_bottom_bar();
   void show_printer_ip(const QString& address);
+  // Offers the printer list and logs it; returns why the look-up failed, or
+  // an empty text.
+  QString refresh_ip_choices();
+  void log_lookup_failure(const QString& failure);
+  // Tab order in reading order and the first focus on the printer list.
+  void set_keyboard_order();
   // Calls run_action and reports its outcome; never throws.
   void run_and_report(const CommonInputs& inputs, const std::string& action,
                       const std::string& new_server_ip, const QString& success_line,
                       const QString& success_text);
   void log(const QString& message);
 
+  QPushButton* refresh_button_ = nullptr;
+  QPushButton* reload_button_ = nullptr;
+  QPushButton* update_button_ = nullptr;
+  QPushButton* delete_button_ = nullptr;
   WindowServices services_;
   std::unique_ptr<MessageBoxes> own_boxes_;
   MessageBoxes* boxes_ = nullptr;

@@ -8,14 +8,16 @@
 
 #include "app/message_boxes.hpp"
 #include "automation/action_run.hpp"
+#include "host/printer_ports.hpp"
 
 namespace app {
 
 struct WindowServices {
   // This PC's IPv4 address, or "". Blocks until known.
   std::function<std::string()> get_local_ip;
-  // The printer ports' addresses, sorted, possibly none. Blocks until known.
-  std::function<std::vector<std::string>()> get_installed_printer_ips;
+  // The printer ports' addresses, sorted, possibly none, and why the look-up
+  // failed if it did. Blocks until known. A plain list converts.
+  std::function<host::PortQuery()> get_installed_printer_ips;
   // Null: Qt's modal boxes over the window.
   std::shared_ptr<MessageBoxes> boxes;
   // Passed to every run; empty for the program.

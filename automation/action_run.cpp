@@ -7,6 +7,7 @@
 
 #include "automation/delete_flow.hpp"
 #include "automation/element_steps.hpp"
+#include "automation/login_refusal.hpp"
 #include "automation/printer_pages.hpp"
 #include "automation/update_flow.hpp"
 #include "browser/automation.hpp"
@@ -117,6 +118,11 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
     browser::Context context = browser.new_context();
     browser::Page page = context.new_page();
+    // A dialog nobody expected is often the printer's reason for what
+    // follows ("항목을 선택하세요."): the log keeps it.
+    page.on_dialog([&log](const browser::Dialog& dialog) {
+      if (!dialog.accepted) log.log("알림창: " + dialog.message + " (닫음)");
+    });
 
     enter_phase(options, "login");
     auto [header, work, logged_in_page] = ricoh_login(page, log, printer_ip, admin_id, admin_pw);
@@ -156,7 +162,13 @@ std::tuple<browser::FrameHandle, browser::FrameHandle, browser::Page> ricoh_logi
 
   // A handle on a frame that the login response has yet to create.
   const browser::FrameHandle work = page.frame(page.locator(pages::kWorkFrameCss));
-  goto_addressbook(work, log);
+  try {
+    goto_addressbook(work, log);
+  } catch (const browser::TimeoutError&) {
+    // Said before the failure, which stays as it is.
+    report_refused_login(page, work, log, admin_pw);
+    throw;
+  }
   wait_completed(work, log);
   return {header, work, page};
 }

@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "automation/entry_list.hpp"
 #include "automation/printer_pages.hpp"
 #include "automation/row_choice.hpp"
-#include "automation/text_trim.hpp"
+#include "text/white_space.hpp"
 
 namespace automation {
 
@@ -22,6 +24,10 @@ void safe_click(const browser::Locator& locator, Log& log, const std::string& la
   try {
     locator.click({.timeout = timeout, .force = force});
     clicked = true;
+  } catch (const browser::InputNotAcknowledged&) {
+    // The click went out and may have acted (a submit): clicking again could
+    // do it twice.
+    throw;
   } catch (const std::exception&) {
     // Printer pages often cover their links with layout elements; a forced
     // click goes through them.
@@ -55,7 +61,7 @@ void fill_and_verify(const browser::Locator& locator, const std::string& value, 
   } catch (const std::exception&) {
     actual.clear();
   }
-  if (trim_white_space(actual) != trim_white_space(value)) {
+  if (text_rule::trim_white_space(actual) != text_rule::trim_white_space(value)) {
     throw std::runtime_error(label + " 입력 실패. 현재값='" + actual + "' 기대='" + value + "'");
   }
   log.log("✅ " + label + " 입력 OK");
@@ -82,26 +88,85 @@ void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms time
 
 namespace {
 
-// For each matched row: its own cells' texts, its text, and whether another
-// matched row lies inside it. Runs in the page; the elements come as data.
-constexpr char kRowSnapshotScript[] = R"JS((rows) => rows.map((row) => ({
-  cells: Array.from(row.cells || [], (cell) => cell.textContent || ''),
-  text: row.textContent || '',
-  holds: rows.some((other) => other !== row && row.contains(other)),
-})))JS";
+// One judgement of the rows on the page: the rows as snapshotted and the
+// one chosen among them.
+struct Judgement {
+  std::vector<browser::TickRow> rows;
+  std::size_t chosen = 0;  // into rows
+  RowChoice choice;
 
-std::vector<RowSnapshot> snapshot_rows(const browser::Locator& rows) {
-  const nlohmann::json result = rows.evaluate_all(kRowSnapshotScript);
-  std::vector<RowSnapshot> snapshots;
-  if (!result.is_array()) return snapshots;
-  for (const auto& item : result) {
-    RowSnapshot row;
-    for (const auto& cell : item.at("cells")) row.cells.push_back(cell.get<std::string>());
-    row.text = item.at("text").get<std::string>();
-    row.holds_matching_row = item.at("holds").get<bool>();
-    snapshots.push_back(std::move(row));
+  const browser::TickRow& chosen_row() const { return rows[chosen]; }
+};
+
+// Throws choose_row's errors when the choice is ambiguous.
+Judgement judge(std::vector<browser::TickRow> rows, const std::string& name) {
+  std::vector<RowSnapshot> candidates;
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const browser::TickRow& row = rows[i];
+    if (row.container || !row.has_text) continue;
+    candidates.push_back({row.cells, row.text, true, row.cell_with_text});
+    positions.push_back(i);
   }
-  return snapshots;
+  RowChoice choice = choose_row(candidates, name);
+  const std::size_t chosen = positions[choice.index];
+  return {std::move(rows), chosen, std::move(choice)};
+}
+
+// A click whose outcome the next snapshot judges (a browser that is gone
+// fails that snapshot).
+void click_tick(const browser::Locator& tick, browser::Ms timeout) {
+  try {
+    tick.click({.timeout = timeout, .force = false});
+  } catch (const std::exception&) {
+  }
+}
+
+// After the tick: the list's only tick must be in the chosen row, and a
+// fresh judgement must pick that row again (a list still being drawn, or
+// drawn anew under the pointer, may have moved the entry or the tick).
+// Otherwise every tick is taken back and the step fails.
+void verify_tick(const browser::FrameHandle& work, bool in_list_body, const std::string& name,
+                 const browser::TickRow& chosen, browser::Ms timeout,
+                 const std::exception_ptr& tick_failure) {
+  std::string problem;
+  try {
+    const Judgement after = judge(entry_rows(work, in_list_body, name, timeout), name);
+    const browser::TickRow& now = after.chosen_row();
+    if (now.row_key != chosen.row_key) {
+      problem = "목록이 바뀌어 다른 행이 대상이 되었습니다";
+    } else if (!now.ticked) {
+      problem = "대상 항목이 체크되지 않았습니다";
+    } else {
+      for (const browser::TickRow& row : after.rows) {
+        if (row.ticked && row.row_key != chosen.row_key) problem = "다른 항목에도 체크가 있습니다";
+      }
+    }
+  } catch (const browser::TimeoutError&) {
+    problem = "목록에서 대상 항목이 사라졌습니다";
+  } catch (const browser::Error&) {
+    throw;
+  } catch (const std::runtime_error&) {
+    problem = "목록이 바뀌어 대상을 다시 정할 수 없습니다";
+  }
+  if (problem.empty()) return;
+
+  std::size_t ticked = 0;
+  for (const browser::TickRow& row : entry_rows(work, in_list_body, "", timeout)) {
+    if (!row.ticked) continue;
+    ++ticked;
+    click_tick(work.pinned(row.tick_key), timeout);
+  }
+  // Nothing ticked anywhere: the tick itself failed, and says best why.
+  if (ticked == 0 && tick_failure) std::rethrow_exception(tick_failure);
+  std::size_t left = 0;
+  for (const browser::TickRow& row : entry_rows(work, in_list_body, "", timeout)) {
+    if (row.ticked) ++left;
+  }
+  throw std::runtime_error(
+      "'" + name + "' 항목의 체크를 확인하지 못했습니다: " + problem + ". " +
+      (left == 0 ? "체크를 모두 해제했으며" : "체크를 모두 해제하지 못했으며") +
+      " 더 진행하지 않습니다.");
 }
 
 }  // namespace
@@ -109,18 +174,41 @@ std::vector<RowSnapshot> snapshot_rows(const browser::Locator& rows) {
 browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
                                     const std::string& target_name, browser::Ms timeout) {
   log.log("대상 찾기: '" + target_name + "'");
-  const browser::Locator list_body = work.locator(pages::kListBodyCss);
-  const browser::Locator rows = list_body.count() > 0
-                                    ? list_body.locator(pages::kRowCss).filter_has_text(target_name)
-                                    : work.locator(pages::kRowCss).filter_has_text(target_name);
-  rows.wait_for(browser::WaitState::Visible, timeout);
-  const std::size_t chosen = choose_row(snapshot_rows(rows), target_name);
-  const browser::Locator row = rows.nth(static_cast<int>(chosen));
-  const browser::Locator tick = row.locator(pages::kRowTickCss).first();
-  tick.wait_for(browser::WaitState::Visible, timeout);
-  tick.check();
+  const bool in_list_body = has_list_body(work);
+  const auto rows_now = [&] { return entry_rows(work, in_list_body, target_name, timeout); };
+
+  const Judgement first = judge(rows_now(), target_name);
+  // Some lists are drawn anew when the pointer first comes over them. Let
+  // that happen now, before the judgement that counts, not under the tick.
+  try {
+    work.pinned(first.chosen_row().tick_key).hover(timeout, true);
+  } catch (const std::exception&) {
+  }
+
+  const Judgement judged = judge(rows_now(), target_name);
+  const browser::TickRow& chosen = judged.chosen_row();
+  if (!judged.choice.exact) {
+    log.log("대상: '" + judged.choice.name_cell + "' ('" + target_name +
+            "'을(를) 포함하는 유일한 항목)");
+  }
+  log.log("대상 항목: '" + judged.choice.name_cell + "'");
+
+  // Ticks the page had set elsewhere go first: taking back a "select all"
+  // afterwards would take ours back too.
+  for (const browser::TickRow& row : judged.rows) {
+    if (row.ticked && row.row_key != chosen.row_key) click_tick(work.pinned(row.tick_key), timeout);
+  }
+  std::exception_ptr tick_failure;
+  try {
+    // Through the judged element itself: a row drawn in its place is never
+    // taken for it.
+    work.pinned(chosen.tick_key).check(timeout);
+  } catch (const std::exception&) {
+    tick_failure = std::current_exception();
+  }
+  verify_tick(work, in_list_body, target_name, chosen, timeout, tick_failure);
   log.log("✅ 대상 체크 완료");
-  return row;
+  return work.pinned(chosen.row_key);
 }
 
 }  // namespace automation

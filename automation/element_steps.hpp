@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 // clicks it with `force`; if that click fails, clicks once more with force
 // on. Logs "클릭: {label}", with " (force)" or " (force-retry)" as the case
 // may be. Throws the wait's error without clicking if the element does not
-// show, or the second click's error. Blocks up to four times `timeout`.
+// show, or the second click's error. A first click that was sent but never
+// confirmed (browser::InputNotAcknowledged) is not retried: it may have
+// acted. Blocks up to four times `timeout`.
 void safe_click(const browser::Locator& locator, Log& log, const std::string& label,
                 bool force = false, browser::Ms timeout = 25000ms);
 
@@ -40,12 +42,16 @@ void fill_and_verify(const browser::Locator& locator, const std::string& value, 
 void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms timeout = 40000ms);
 
 // Ticks the address-book entry named `target_name` and returns its row.
-// Rows are searched in the list body, or in the whole frame when there is no
-// list body yet. Among the rows that contain the name only the innermost
-// count; a single one whose cell equals the name wins, else a single one that
-// contains it; several of either kind fail at once with a Korean
-// std::runtime_error naming them, ticking nothing. Waits up to `timeout` for
-// a matching row and again for its check box or radio button.
+// Candidates are the visible rows of the list body (of the whole frame when
+// there is no list body yet) that carry their own tick; the choice follows
+// choose_row (row_choice.hpp), the same for every action. Logs the entry
+// taken ("대상 항목: '{name}'", after "대상: ..." for a partial match), ticks
+// it through the very element judged, takes back ticks the page had set
+// elsewhere, and verifies on a fresh snapshot that the only tick is in the
+// row a new judgement picks; if not, takes every tick back and throws a
+// Korean std::runtime_error. Ambiguity throws before anything is ticked.
+// Waits up to `timeout` for a row that contains the name (TimeoutError), and
+// up to `timeout` for each of the hover, the tick and the checks.
 browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
                                     const std::string& target_name, browser::Ms timeout = 25000ms);
 

@@ -1,50 +1,56 @@
 #include "automation/entry_listing.hpp"
 
+#include "automation/entry_list.hpp"
 #include "automation/printer_pages.hpp"
+#include "text/white_space.hpp"
 
 namespace automation {
 
 namespace {
 
-// Runs in the page with the list's ticks; the names come back as data.
-constexpr char kEntryNamesScript[] = R"JS((ticks) => {
+// The column of the heading "이름" in the table around the list body (or the
+// first table of the frame), or -1. Runs in the page; texts come back as
+// data.
+constexpr char kNameColumnScript[] = R"JS((bodies, heading) => {
+  const body = bodies[0];
+  const table = body ? body.closest('table') : null;
+  const head = table && table.tHead ? table.tHead.rows[0] : null;
+  if (!head) return -1;
   const norm = (s) => (s || '').replace(/\s+/gu, ' ').trim();
-  const shown = (e) => {
-    const style = getComputedStyle(e);
-    return e.getClientRects().length > 0 && style.visibility !== 'hidden';
-  };
-  const rows = [];
-  for (const tick of ticks) {
-    const row = tick.closest('tr');
-    if (row && shown(tick) && shown(row) && !rows.includes(row)) rows.push(row);
-  }
-  const nameColumn = (row) => {
-    const table = row.closest('table');
-    const head = table && (table.tHead ? table.tHead.rows[0] : null);
-    if (!head) return -1;
-    return Array.from(head.cells).findIndex((cell) => norm(cell.textContent) === '이름');
-  };
-  return rows.map((row) => {
-    const cells = Array.from(row.cells || []);
-    const column = nameColumn(row);
-    if (column >= 0 && column < cells.length) return norm(cells[column].textContent);
-    const named = cells.find((cell) => norm(cell.textContent) !== '');
-    return named ? norm(named.textContent) : '';
-  });
+  return Array.from(head.cells).findIndex((cell) => norm(cell.textContent) === heading);
 })JS";
+
+constexpr char kNameHeading[] = "이름";
+
+bool is_number(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 }  // namespace
 
 std::vector<std::string> read_entry_names(const browser::FrameHandle& work) {
-  const browser::Locator list_body = work.locator(pages::kListBodyCss);
-  // Without a list body, any tick in a row of the frame; the script keeps
-  // only those inside a row.
-  const browser::Locator ticks = list_body.count() > 0 ? list_body.locator(pages::kRowTickCss)
-                                                       : work.locator(pages::kRowTickCss);
-  const nlohmann::json names = ticks.evaluate_all(kEntryNamesScript);
-  std::vector<std::string> out;
-  for (const auto& name : names) out.push_back(name.get<std::string>());
-  return out;
+  const bool in_list_body = has_list_body(work);
+  const browser::Locator tables =
+      in_list_body ? work.locator(pages::kListBodyCss) : work.locator("table");
+  const int name_column = tables.evaluate_all(kNameColumnScript, kNameHeading).get<int>();
+  std::vector<std::string> names;
+  for (const browser::TickRow& row : entry_rows(work, in_list_body, "", 25000ms)) {
+    if (row.container) continue;
+    std::string name;
+    if (name_column >= 0 && static_cast<std::size_t>(name_column) < row.cells.size()) {
+      name = text_rule::normalize(row.cells[static_cast<std::size_t>(name_column)]);
+    } else {
+      for (const std::string& cell : row.cells) {
+        std::string normalized = text_rule::normalize(cell);
+        if (!normalized.empty() && !is_number(normalized)) {
+          name = std::move(normalized);
+          break;
+        }
+      }
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 std::vector<std::string> run_entry_listing(const std::string& printer_ip,

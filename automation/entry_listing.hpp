@@ -11,10 +11,12 @@
 namespace automation {
 
 // The name of each entry row of the loaded address book in `work`, in page
-// order, white space trimmed and collapsed. Entry rows are the visible rows
-// that carry their own tick; a row's name is its cell under the heading
-// "이름", or its first cell with text. Does not wait: call it once the list
-// has loaded. Throws browser::Error when the frame cannot be read.
+// order. The rows are those the row choice judges (entry_list.hpp) and the
+// names are normalised by its text rule, so a name printed here, typed as it
+// is, is the exact match the choice looks for. A row's name is its cell
+// under the list's heading "이름"; without such a heading, its first cell
+// with text that is not a number. Does not wait for rows: call it once the
+// list has loaded. Throws browser::Error.
 std::vector<std::string> read_entry_names(const browser::FrameHandle& work);
 
 // A whole read-only run over run_logged_in: login, address book, the names,

@@ -1,33 +1,43 @@
 #pragma once
 // Which address-book row holds the entry the operator named.
 //
-// Rows are matched by containment, so the name "scan" also matches "myscan"
-// and "scan2", and a layout row that wraps the whole list matches every name.
-// Ticking the first such row would edit or delete the wrong entry, so the
-// choice is made on all matching rows at once:
-//   - only innermost rows count (a row that holds another matching row is
-//     layout, not an entry);
-//   - a row with a cell whose trimmed text equals the name (case-sensitive)
-//     wins, if it is the only one;
-//   - otherwise a single row that contains the name is taken;
-//   - anything else is ambiguous and fails, naming the rows, so that nothing
-//     is ticked.
+// The candidates are the list's entry rows: visible rows that carry their own
+// tick, layout rows around them left out. Texts are compared by the one text
+// rule (text/white_space: Unicode white space trimmed and collapsed, letter
+// case kept). The same decision holds for every action:
+//   - exactly one candidate has a cell equal to the name: that row;
+//   - several have: ambiguous, fail naming them;
+//   - none has, and exactly one contains the name (as the locators compare,
+//     letter case ignored): that row, which the caller reports as a partial
+//     match;
+//   - several contain it: ambiguous, fail naming them (ten at most).
+// An ambiguity fails before anything is ticked.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace automation {
 
-// What the page shows of one row that contains the name.
+// What the page shows of one candidate row.
 struct RowSnapshot {
-  std::vector<std::string> cells;   // the text of each of its own cells
-  std::string text;                 // its whole text
-  bool holds_matching_row = false;  // another matching row lies inside it
+  std::vector<std::string> cells;  // the text of each of its own cells
+  std::string text;                // its whole text
+  bool contains_name = false;      // its text contains the name, letter case ignored
+  int cell_with_name = -1;         // its first cell that contains the name so, or -1
 };
 
-// Returns the index of the chosen row in `rows`. Throws std::runtime_error
-// with a Korean message naming the rows when the choice is ambiguous, or when
-// `rows` holds no candidate at all.
-std::size_t choose_row(const std::vector<RowSnapshot>& rows, const std::string& name);
+struct RowChoice {
+  std::size_t index = 0;  // into the rows given
+  bool exact = false;     // a cell equals the name; else the only row containing it
+  std::string name_cell;  // the row's name cell, normalised and shortened for the log
+};
+
+// Throws std::runtime_error with a Korean message naming the rows when the
+// choice is ambiguous, or when no row contains the name at all.
+RowChoice choose_row(const std::vector<RowSnapshot>& rows, const std::string& name);
+
+// How a text is shown in log lines and messages: normalised by the text
+// rule and cut to 60 characters ("…" marks the cut).
+std::string shown_text(const std::string& text);
 
 }  // namespace automation

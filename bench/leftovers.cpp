@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 
@@ -29,8 +30,29 @@ std::string read_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<std::string> leftovers(long browser_pid, const std::filesystem::path& profile_dir) {
+std::string environment_value(long pid, const std::string& name) {
+  const std::string raw = read_text("/proc/" + std::to_string(pid) + "/environ");
+  const std::string prefix = name + "=";
+  for (std::size_t at = 0; at < raw.size();) {
+    const auto end = std::min(raw.find('\0', at), raw.size());
+    if (raw.compare(at, prefix.size(), prefix) == 0) {
+      return raw.substr(at + prefix.size(), end - at - prefix.size());
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+std::vector<std::string> leftovers(long browser_pid, const std::filesystem::path& profile_dir,
+                                   const std::filesystem::path& temp_dir) {
   std::vector<std::string> found;
+  if (temp_dir.empty() || temp_dir.string().rfind(profile_dir.string(), 0) != 0) {
+    found.push_back("browser temporary folder outside the profile: '" + temp_dir.string() + "'");
+  }
+  std::error_code temp_error;
+  if (!temp_dir.empty() && std::filesystem::exists(temp_dir, temp_error)) {
+    found.push_back("browser temporary folder " + temp_dir.string());
+  }
   if (browser_pid > 0 && (::kill(static_cast<pid_t>(browser_pid), 0) == 0 || errno == EPERM)) {
     found.push_back("browser process " + std::to_string(browser_pid));
   }

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
           record.error = "simulator: " + problem;
         }
       }
-      const auto left = bench::leftovers(record.browser_pid, record.profile_dir);
+      const auto left = bench::leftovers(record.browser_pid, record.profile_dir, record.temp_dir);
       if (!left.empty()) ++runs_with_leftovers;
       if (record.ok) ++ok;
       const Sample sample{bench::open_fd_count(), bench::thread_count(), bench::rss_kb()};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "bench/leftovers.hpp"
 #include "browser/errors.hpp"
 
 namespace bench {
@@ -41,6 +42,7 @@ RunRecord timed_run(const RunSpec& spec) {
   options.on_launch = [&record, &spec](long pid, const std::filesystem::path& profile_dir) {
     record.browser_pid = pid;
     record.profile_dir = profile_dir;
+    record.temp_dir = bench::environment_value(pid, "TMPDIR");
     if (spec.on_launch) spec.on_launch(pid);
   };
   std::string phase;

@@ -36,6 +36,7 @@ struct RunRecord {
   std::vector<std::string> log;  // the run's progress lines
   long browser_pid = 0;
   std::filesystem::path profile_dir;
+  std::filesystem::path temp_dir;  // the browser's TMPDIR, read while it ran
 };
 
 // Blocks for the whole run (up to the automation's own time-outs). Never

@@ -27,12 +27,17 @@ bool running_as_root() {
 
 Automation::Automation() = default;
 
-Automation::~Automation() { stop(); }
+Automation::~Automation() {
+  stop();
+}
 
 Browser Automation::launch(const std::filesystem::path& executable, const LaunchOptions& options) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(executable, ec)) {
     throw Error("browser executable not found: " + executable.string());
+  }
+  if (const auto base = std::filesystem::temp_directory_path(ec); !ec) {
+    detail::sweep_stale_profiles(base);
   }
   auto impl = std::make_shared<detail::BrowserImpl>();
   impl->profile = std::make_unique<detail::TempProfile>();

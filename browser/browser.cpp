@@ -19,12 +19,12 @@ auto browser_operation(const std::string& doing, F&& body) -> decltype(body()) {
   try {
     return body();
   } catch (const detail::ReplyTimeout&) {
-    throw TimeoutError("Timeout " + std::to_string(kCommandTimeout.count()) +
-                       "ms exceeded while " + doing);
+    throw TimeoutError("Timeout " + std::to_string(kCommandTimeout.count()) + "ms exceeded while " +
+                       doing);
   } catch (const detail::ConnectionClosed& e) {
     throw Error(doing + " failed: the browser is gone (" + e.what() + ")");
   } catch (const detail::ProtocolError& e) {
-    throw Error(doing + " failed: " + e.what());
+    throw Error(doing + " failed: " + e.protocol_message());
   }
 }
 
@@ -58,8 +58,8 @@ Page Context::new_page() {
     auto& connection = impl_->browser->connection;
     const auto deadline = Clock::now() + kCommandTimeout;
     const auto created = connection->call(
-        "Target.createTarget",
-        {{"url", "about:blank"}, {"browserContextId", impl_->context_id}}, "", deadline);
+        "Target.createTarget", {{"url", "about:blank"}, {"browserContextId", impl_->context_id}},
+        "", deadline);
     return Page(detail::PageSession::attach(connection, created.at("targetId"),
                                             !impl_->browser->headless, deadline));
   });
@@ -78,9 +78,9 @@ void Context::close() {
 Context Browser::new_context() {
   return browser_operation("creating a browser context", [&] {
     if (impl_->closed) throw Error("the browser is closed");
-    const auto created = impl_->connection->call("Target.createBrowserContext",
-                                                 {{"disposeOnDetach", true}}, "",
-                                                 Clock::now() + kCommandTimeout);
+    const auto created =
+        impl_->connection->call("Target.createBrowserContext", {{"disposeOnDetach", true}}, "",
+                                Clock::now() + kCommandTimeout);
     auto context = std::make_shared<detail::ContextImpl>();
     context->browser = impl_;
     context->context_id = created.at("browserContextId");
@@ -88,14 +88,24 @@ Context Browser::new_context() {
   });
 }
 
-void Browser::close() noexcept { impl_->close(); }
+void Browser::close() noexcept {
+  impl_->close();
+}
 
-bool Browser::is_connected() const { return !impl_->closed && !impl_->connection->closed(); }
+bool Browser::is_connected() const {
+  return !impl_->closed && !impl_->connection->closed();
+}
 
-long Browser::pid() const { return impl_->process ? impl_->process->pid() : 0; }
+long Browser::pid() const {
+  return impl_->process ? impl_->process->pid() : 0;
+}
 
-std::filesystem::path Browser::profile_dir() const { return impl_->profile_path; }
+std::filesystem::path Browser::profile_dir() const {
+  return impl_->profile_path;
+}
 
-std::string Browser::version() const { return impl_->version; }
+std::string Browser::version() const {
+  return impl_->version;
+}
 
 }  // namespace browser

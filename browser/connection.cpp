@@ -1,5 +1,6 @@
 #include "browser/connection.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -12,7 +13,9 @@ Connection::Connection(std::unique_ptr<PipeTransport> transport)
   reader_ = std::thread([this] { reader_loop(); });
 }
 
-Connection::~Connection() { shutdown(); }
+Connection::~Connection() {
+  shutdown();
+}
 
 void Connection::reader_loop() {
   FrameParser parser;
@@ -26,7 +29,20 @@ void Connection::reader_loop() {
       messages.clear();
       parser.feed(std::string_view(buffer.data(), n), messages);
       for (const auto& text : messages) {
-        json message = parse_message(text);
+        json message;
+        try {
+          message = parse_message(text);
+        } catch (const Error& e) {
+          // One unreadable message fails only the call it answers; the
+          // stream itself is intact.
+          const auto id = message_id(text);
+          if (!id) {
+            note(std::string("event dropped: ") + e.what());
+            continue;
+          }
+          message = {{"id", *id},
+                     {"error", {{"message", std::string("unreadable reply: ") + e.what()}}}};
+        }
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(message));
       }
@@ -55,6 +71,17 @@ void Connection::shutdown() noexcept {
   if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
 }
 
+void Connection::note(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (notes_.size() >= kMaxNotes) notes_.erase(notes_.begin());
+  notes_.push_back(text);
+}
+
+std::vector<std::string> Connection::notes() const {
+  std::lock_guard lock(mutex_);
+  return notes_;
+}
+
 bool Connection::closed() const {
   std::lock_guard lock(mutex_);
   return closed_;
@@ -69,7 +96,9 @@ void Connection::set_handler(const std::string& session_id, EventHandler handler
   handlers_[session_id] = std::move(handler);
 }
 
-void Connection::remove_handler(const std::string& session_id) { handlers_.erase(session_id); }
+void Connection::remove_handler(const std::string& session_id) {
+  handlers_.erase(session_id);
+}
 
 void Connection::fail_session(const std::string& session_id, const std::string& reason) {
   failed_sessions_.emplace(session_id, reason);
@@ -82,15 +111,21 @@ void Connection::check_session(const std::string& session_id) const {
 }
 
 void Connection::send(const std::string& method, json params, const std::string& session_id) {
+  send(method, std::move(params), session_id, Clock::now() + kSendBound);
+}
+
+void Connection::send(const std::string& method, json params, const std::string& session_id,
+                      Clock::time_point deadline) {
   json message = {{"id", next_id_++}, {"method", method}, {"params", std::move(params)}};
   if (!session_id.empty()) message["sessionId"] = session_id;
   if (closed()) throw ConnectionClosed(close_reason());
   std::lock_guard lock(write_mutex_);
   try {
-    transport_->write(frame_message(message));
+    transport_->write(frame_message(message), deadline);
   } catch (const Error& e) {
-    // The browser's end is gone: the same failure as a closed stream.
-    close_with(std::string("the browser closed the connection (") + e.what() + ")");
+    // The browser's end is gone, or it stopped reading and the stream now
+    // ends inside a message: either way the connection is over.
+    close_with(std::string("cannot send to the browser: ") + e.what());
     throw ConnectionClosed(close_reason());
   }
 }
@@ -124,7 +159,9 @@ json Connection::call(const std::string& method, json params, const std::string&
                       Clock::time_point deadline) {
   check_session(session_id);
   const long long id = next_id_;
-  send(method, std::move(params), session_id);
+  // A short deadline still gives the write a moment: a full pipe drains as
+  // soon as the browser reads.
+  send(method, std::move(params), session_id, std::max(deadline, Clock::now() + kMinWriteTime));
   for (;;) {
     auto message = next_message(deadline);
     if (!message) {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +64,9 @@ class Connection {
   // ConnectionClosed when the pipe or the session closes first.
   json call(const std::string& method, json params, const std::string& session_id,
             Clock::time_point deadline);
-  // Sends a command whose reply nobody waits for.
+  // Sends a command whose reply nobody waits for. Blocks only while the pipe
+  // is full, at most kSendBound; a browser that stops reading closes the
+  // connection (ConnectionClosed).
   void send(const std::string& method, json params, const std::string& session_id);
   // Dispatches events until `done()` holds (checked after each event and at
   // the start), the deadline passes or the connection closes. Returns done().
@@ -77,12 +80,21 @@ class Connection {
 
   bool closed() const;
   std::string close_reason() const;
+  // What the connection had to drop (unreadable events), latest last, for
+  // diagnostics. Thread-safe.
+  std::vector<std::string> notes() const;
   // Stops the reader and fails every call from now on. Idempotent.
   void shutdown() noexcept;
 
  private:
   void reader_loop();
   void close_with(const std::string& reason);
+  void note(const std::string& text);
+  void send(const std::string& method, json params, const std::string& session_id,
+            Clock::time_point deadline);
+
+  static constexpr std::chrono::milliseconds kSendBound{10000};
+  static constexpr std::chrono::milliseconds kMinWriteTime{1000};
   // Next queued message, or nothing at the deadline or when closed.
   std::optional<json> next_message(Clock::time_point deadline);
   void dispatch_event(const json& message);
@@ -95,6 +107,8 @@ class Connection {
   std::deque<json> queue_;
   bool closed_ = false;
   std::string close_reason_;
+  static constexpr std::size_t kMaxNotes = 16;
+  std::vector<std::string> notes_;
   std::mutex write_mutex_;
   long long next_id_ = 1;
   std::map<std::string, EventHandler> handlers_;

@@ -20,4 +20,12 @@ class TimeoutError : public Error {
   explicit TimeoutError(const std::string& message) : Error(message) {}
 };
 
+// Input (a click, a key press) was sent to the page, but the browser did not
+// confirm it in time. It may well have taken effect, so it is not a time-out
+// and must not simply be repeated: a second click could submit twice.
+class InputNotAcknowledged : public Error {
+ public:
+  explicit InputNotAcknowledged(const std::string& message) : Error(message) {}
+};
+
 }  // namespace browser

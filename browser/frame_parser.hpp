@@ -2,6 +2,7 @@
 // Splits the pipe's byte stream into protocol messages. Each message is one
 // JSON text followed by a NUL byte. Pure logic: no I/O.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,18 @@ class FrameParser {
   std::string partial_;
 };
 
-// The message as JSON; it must be an object. Throws Error otherwise.
+// The message as JSON; it must be an object. Lone UTF-16 surrogate escapes
+// (JavaScript strings may hold them; the browser sends them as "\ud83d")
+// become U+FFFD. Throws Error otherwise.
 nlohmann::json parse_message(std::string_view text);
+
+// The text with every \uXXXX escape of a lone surrogate replaced by \ufffd;
+// escaped pairs and every other byte unchanged.
+std::string replace_lone_surrogates(std::string_view text);
+
+// The top-level "id" of a message that could not be parsed as a whole, if
+// it carries one (a reply), so that only the call waiting for it fails.
+std::optional<long long> message_id(std::string_view text);
 
 // One message ready to write: the JSON text and its NUL terminator.
 std::string frame_message(const nlohmann::json& message);

@@ -1,6 +1,8 @@
 #include "browser/page.hpp"
 
 #include <algorithm>
+#include <array>
+#include <thread>
 
 #include "browser/base64.hpp"
 #include "browser/page_session.hpp"
@@ -10,8 +12,8 @@ namespace browser {
 using detail::Clock;
 using detail::ContextLost;
 using detail::ElementHandle;
-using detail::PageSession;
 using detail::json;
+using detail::PageSession;
 
 namespace {
 
@@ -29,15 +31,24 @@ class HeldElement {
   ElementHandle handle_;
 };
 
+// Pauses between attempts, as Playwright's: a document on its way is
+// usually there at once, and one that keeps changing is not polled hard.
+constexpr std::array<Ms, 6> kRetryBackoff = {Ms(0), Ms(20), Ms(50), Ms(100), Ms(100), Ms(500)};
+
 // Starts `attempt` over whenever the document it worked in goes away (a
-// navigation), while time remains.
+// navigation), while time remains. Every other failure is final at once.
 template <class F>
 auto retrying(Clock::time_point deadline, F&& attempt) -> decltype(attempt()) {
-  for (;;) {
+  for (std::size_t round = 0;; ++round) {
     try {
       return attempt();
-    } catch (const ContextLost&) {
-      if (Clock::now() >= deadline) throw TimeoutError("the document kept changing");
+    } catch (const ContextLost& e) {
+      const auto pause = kRetryBackoff[std::min(round, kRetryBackoff.size() - 1)];
+      if (Clock::now() + pause >= deadline) {
+        throw TimeoutError(std::string("the document kept changing: ") + e.what());
+      }
+      // Events meanwhile (a dialog) wait in the queue for the next attempt.
+      std::this_thread::sleep_for(pause);
     }
   }
 }
@@ -49,13 +60,19 @@ auto operation(const std::string& doing, const std::string& target, Ms timeout, 
     -> decltype(body()) {
   try {
     return body();
+  } catch (const detail::ReplyTimeout&) {
+    // Which command went unanswered is ours to know, not the reader's.
+    throw TimeoutError("Timeout " + std::to_string(timeout.count()) + "ms exceeded while " + doing +
+                       " " + target + " (the page did not answer)");
   } catch (const TimeoutError& e) {
-    throw TimeoutError("Timeout " + std::to_string(timeout.count()) + "ms exceeded while " +
-                       doing + " " + target + " (" + e.what() + ")");
+    throw TimeoutError("Timeout " + std::to_string(timeout.count()) + "ms exceeded while " + doing +
+                       " " + target + " (" + e.what() + ")");
+  } catch (const InputNotAcknowledged& e) {
+    throw InputNotAcknowledged(doing + " " + target + ": " + e.what());
   } catch (const detail::ConnectionClosed& e) {
     throw Error(doing + " " + target + " failed: the browser is gone (" + e.what() + ")");
   } catch (const detail::ProtocolError& e) {
-    throw Error(doing + " " + target + " failed: " + e.what());
+    throw Error(doing + " " + target + " failed: " + e.protocol_message());
   }
 }
 
@@ -92,7 +109,7 @@ std::optional<std::pair<double, double>> element_centre(PageSession& session,
     if (e.protocol_message().find("Could not compute content quads") != std::string::npos) {
       return std::nullopt;
     }
-    throw ContextLost(e.what());
+    throw ContextLost(e.protocol_message());
   }
   for (const auto& quad : reply.value("quads", json::array())) {
     if (!quad.is_array() || quad.size() != 8) continue;
@@ -139,13 +156,19 @@ Locator LookupRoot::get_by_title(const std::string& text, bool exact) const {
   return with_step({SelectorStep::Kind::Title, text, Role::Link, exact, 0});
 }
 
+Locator LookupRoot::pinned(const std::string& key) const {
+  return Locator(session_, scope_, {{SelectorStep::Kind::Pinned, key, Role::Link, false, 0}});
+}
+
 FrameHandle FrameHandle::frame(const Locator& frame_element) const {
   Scope scope = frame_element.scope_;
   scope.frames.push_back(frame_element.selector());
   return FrameHandle(session_, std::move(scope));
 }
 
-Page FrameHandle::page() const { return Page(session_); }
+Page FrameHandle::page() const {
+  return Page(session_);
+}
 
 std::string FrameHandle::describe() const {
   auto text = frames_prefix(scope_);
@@ -156,15 +179,21 @@ Locator Locator::filter_has_text(const std::string& text) const {
   return with_step({SelectorStep::Kind::HasText, text, Role::Link, false, 0});
 }
 
-Locator Locator::first() const { return with_step({SelectorStep::Kind::First, "", Role::Link, false, 0}); }
+Locator Locator::first() const {
+  return with_step({SelectorStep::Kind::First, "", Role::Link, false, 0});
+}
 
 Locator Locator::nth(int index) const {
   return with_step({SelectorStep::Kind::Nth, "", Role::Link, false, index});
 }
 
-Page Locator::page() const { return Page(session_); }
+Page Locator::page() const {
+  return Page(session_);
+}
 
-std::string Locator::describe() const { return frames_prefix(scope_) + describe_selector(base_); }
+std::string Locator::describe() const {
+  return frames_prefix(scope_) + describe_selector(base_);
+}
 
 // ---- operations on elements ------------------------------------------------
 
@@ -184,14 +213,13 @@ void Locator::scroll_into_view_if_needed(Ms timeout) const {
   const auto what = describe();
   operation("scrolling into view", what, timeout, [&] {
     retrying(deadline, [&] {
-      HeldElement element(*session_,
-                          wait_element(*session_, scope_, base_, "waitActionable",
-                                       {{"force", false}}, deadline, what));
+      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitActionable",
+                                                  {{"force", false}}, deadline, what));
       try {
         session_->call("DOM.scrollIntoViewIfNeeded", {{"objectId", element.handle().object_id}},
                        deadline);
       } catch (const detail::ProtocolError& e) {
-        throw ContextLost(e.what());
+        throw ContextLost(e.protocol_message());
       }
     });
   });
@@ -199,28 +227,56 @@ void Locator::scroll_into_view_if_needed(Ms timeout) const {
 
 namespace {
 
+// What the witness armed before a click saw of it. Unknown (the document
+// went away, taking the witness with it) counts as reached: the click did
+// something there.
+struct ClickOutcome {
+  bool reached = true;
+  bool moved = false;  // the element's box changed between measuring and the press
+  std::string target;
+};
+
+ClickOutcome read_witness(PageSession& session, const ElementHandle& handle,
+                          Clock::time_point deadline) {
+  json seen;
+  try {
+    seen = session.element_call(handle, "readWitness", json::array(), deadline, true)
+               .value("value", json::object());
+  } catch (const detail::ConnectionClosed&) {
+    throw;
+  } catch (const Error&) {
+    return {};
+  }
+  if (!seen.value("armed", false) || seen.value("reached", false)) return {};
+  const auto target = seen.value("target", std::string());
+  return {false, seen.value("moved", false),
+          target.empty() ? "nothing in the element's documents" : target};
+}
+
 // Moves the mouse to the element, and clicks when asked. Unless forced, waits
 // until the element is visible, stable, enabled (for a click) and would
-// receive the events itself.
+// receive the events itself, and stops events that would land elsewhere.
 void pointer_action(PageSession& session, const Scope& scope, const Selector& selector,
-                    const std::string& what, Clock::time_point deadline, bool force,
-                    bool click) {
+                    const std::string& what, Clock::time_point deadline, bool force, bool click) {
   retrying(deadline, [&] {
     for (;;) {
       // Unforced, the page scrolls the element into view and checks that it
       // would receive the events itself, all in the same wait.
-      HeldElement element(session, wait_element(session, scope, selector, "waitActionable",
-                                                {{"force", force},
-                                                 {"enabled", click},
-                                                 {"pointer", !force}},
-                                                deadline, what));
+      HeldElement element(session,
+                          wait_element(session, scope, selector, "waitActionable",
+                                       {{"force", force}, {"enabled", click}, {"pointer", !force}},
+                                       deadline, what));
       const auto& handle = element.handle();
-      if (force) {
-        // Scrolled by the page itself, as unforced actions are: a shown window
-        // applies a scroll requested through the protocol a frame late, and
-        // input sent meanwhile lands where the element was.
-        session.element_call(handle, "scrollIntoView", json::array(), deadline, true);
-      }
+      // Forced actions skip the checks on the element, not the layout: the
+      // box is measured once the document's style sheets are in and, in a
+      // shown window, drawn (a shown window also applies a scroll requested
+      // through the protocol a frame late). A box measured earlier moves
+      // before the press arrives.
+      session.element_call(
+          handle, "preparePointer",
+          {{{"scroll", force}, {"shown", session.shown()}, {"witness", click}, {"block", !force}},
+           detail::remaining(deadline).count()},
+          deadline + Ms(1000), true);
       const auto centre = element_centre(session, handle, deadline);
       if (!centre) {
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
@@ -228,20 +284,30 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
         continue;
       }
-      // A shown window routes input by what it has drawn: a frame that has
-      // not been drawn yet would swallow the events.
-      if (session.shown()) {
-        session.engine_call(handle.context, "framePresented", json::array(), deadline, true);
-      }
       // Once the pointer is on its way, a short time-out must not cut a
       // press from its release.
-      const auto input_deadline = std::max(deadline, Clock::now() + Ms(10000));
-      if (click) {
-        session.mouse_click(centre->first, centre->second, input_deadline);
-      } else {
+      const auto input_deadline =
+          std::max(deadline, Clock::now() + session.input_acknowledge_timeout());
+      if (!click) {
         session.mouse_move(centre->first, centre->second, input_deadline);
+        return;
       }
-      return;
+      session.mouse_click(centre->first, centre->second, input_deadline);
+      const auto outcome = read_witness(session, handle, input_deadline);
+      if (outcome.reached) return;
+      // A forced click lands on whatever covers the element, by design; one
+      // aimed where the element no longer is was stopped before the page saw
+      // it and reports so rather than passing for a click (the caller may
+      // click again). An unforced click that would have landed elsewhere was
+      // stopped too, and tries again.
+      if (force) {
+        if (!outcome.moved) return;
+        throw Error("the element moved while it was clicked: the click at (" +
+                    std::to_string(static_cast<int>(centre->first)) + ", " +
+                    std::to_string(static_cast<int>(centre->second)) + ") went to " +
+                    outcome.target);
+      }
+      if (Clock::now() >= deadline) throw TimeoutError("the click went to " + outcome.target);
     }
   });
 }
@@ -249,8 +315,8 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
 bool is_checked(PageSession& session, const Scope& scope, const Selector& selector,
                 const std::string& what, Clock::time_point deadline) {
   return retrying(deadline, [&] {
-    HeldElement element(session, wait_element(session, scope, selector, "waitFor", "attached",
-                                              deadline, what));
+    HeldElement element(
+        session, wait_element(session, scope, selector, "waitFor", "attached", deadline, what));
     return session.element_call(element.handle(), "checkState", json::array(), deadline, true)
         .value("value", false);
   });
@@ -277,11 +343,10 @@ void Locator::fill(const std::string& value, Ms timeout) const {
   const auto what = describe();
   operation("filling", what, timeout, [&] {
     retrying(deadline, [&] {
-      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitActionable",
-                                                  {{"force", false},
-                                                   {"enabled", true},
-                                                   {"editable", true}},
-                                                  deadline, what));
+      HeldElement element(
+          *session_,
+          wait_element(*session_, scope_, base_, "waitActionable",
+                       {{"force", false}, {"enabled", true}, {"editable", true}}, deadline, what));
       session_->element_call(element.handle(), "prepareFill", json::array(), deadline, true);
       if (value.empty()) {
         session_->press_key("Delete", deadline);
@@ -309,8 +374,8 @@ std::string Locator::input_value(Ms timeout) const {
   const auto what = describe();
   return operation("reading the value of", what, timeout, [&] {
     return retrying(deadline, [&] {
-      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitFor",
-                                                  "attached", deadline, what));
+      HeldElement element(
+          *session_, wait_element(*session_, scope_, base_, "waitFor", "attached", deadline, what));
       return session_->element_call(element.handle(), "inputValue", json::array(), deadline, true)
           .value("value", std::string());
     });
@@ -318,7 +383,7 @@ std::string Locator::input_value(Ms timeout) const {
 }
 
 int Locator::count() const {
-  const Ms timeout = kDefaultTimeout;
+  const Ms timeout = kQuickTimeout;
   const auto deadline = Clock::now() + timeout;
   const auto what = describe();
   return operation("counting", what, timeout, [&] {
@@ -332,21 +397,23 @@ int Locator::count() const {
 }
 
 json Locator::evaluate_all(const std::string& function_declaration, const json& arg) const {
-  const Ms timeout = kDefaultTimeout;
+  const Ms timeout = kQuickTimeout;
   const auto deadline = Clock::now() + timeout;
   const auto what = describe();
   const std::string declaration =
       "function(steps, arg, none) {"
       "  const elements = none ? [] : globalThis.__tavemir.query(steps);"
-      "  return (" + function_declaration + ")(elements, arg);"
+      "  return (" +
+      function_declaration +
+      ")(elements, arg);"
       "}";
   return operation("evaluating on", what, timeout, [&] {
     return retrying(deadline, [&] {
       auto context = session_->scope_context(scope_, deadline, false, what);
       const bool none = !context;
       if (none) context = session_->scope_context({}, deadline, false, what);
-      return session_->function_call(*context, declaration,
-                                     {selector_to_json(base_), arg, none}, deadline);
+      return session_->function_call(*context, declaration, {selector_to_json(base_), arg, none},
+                                     deadline);
     });
   });
 }
@@ -368,13 +435,26 @@ FrameHandle Page::frame(const Locator& frame_element) const {
 }
 
 void Page::press(const std::string& key) const {
-  operation("pressing", "\"" + key + "\"", kDefaultTimeout,
-            [&] { session_->press_key(key, Clock::now() + kDefaultTimeout); });
+  const Ms timeout = session_->input_acknowledge_timeout();
+  operation("pressing", "\"" + key + "\"", timeout,
+            [&] { session_->press_key(key, Clock::now() + timeout); });
 }
 
-void Page::accept_next_dialog() { session_->arm_dialog(); }
+void Page::accept_next_dialog() {
+  session_->arm_dialog();
+}
 
-bool Page::dialog_armed() const { return session_->dialog_armed(); }
+void Page::on_dialog(std::function<void(const Dialog&)> callback) {
+  session_->on_dialog(std::move(callback));
+}
+
+void Page::set_input_acknowledge_timeout(Ms timeout) {
+  session_->set_input_acknowledge_timeout(timeout);
+}
+
+bool Page::dialog_armed() const {
+  return session_->dialog_armed();
+}
 
 json Page::evaluate(const std::string& function_declaration, const json& arg) const {
   const auto deadline = Clock::now() + kDefaultTimeout;
@@ -386,7 +466,9 @@ json Page::evaluate(const std::string& function_declaration, const json& arg) co
   });
 }
 
-std::string Page::url() const { return evaluate("() => location.href").get<std::string>(); }
+std::string Page::url() const {
+  return evaluate("() => location.href").get<std::string>();
+}
 
 std::string Page::screenshot_png() const {
   const auto deadline = Clock::now() + kDefaultTimeout;

@@ -8,6 +8,7 @@
 // Time-outs are in milliseconds. An operation that exceeds its time-out throws
 // TimeoutError; any other failure throws Error.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,10 +28,38 @@ using Ms = std::chrono::milliseconds;
 inline constexpr Ms kDefaultTimeout{30000};
 inline constexpr Ms kDefaultNavigationTimeout{30000};
 
+inline constexpr Ms kDefaultInputAcknowledgeTimeout{10000};
+// The bound of the operations that do not wait for elements.
+inline constexpr Ms kQuickTimeout{10000};
+
 enum class WaitState { Attached, Visible };
+
+// A browser dialog (alert, confirm, prompt, beforeunload) and what was done
+// with it.
+struct Dialog {
+  std::string type;  // "alert", "confirm", "prompt" or "beforeunload"
+  std::string message;
+  bool accepted = false;  // false: dismissed, because nothing was armed
+};
 
 class Locator;
 class Page;
+
+// A row that carries its own check box or radio button, as
+// LookupRoot::tick_rows() found it.
+struct TickRow {
+  std::string row_key;   // LookupRoot::pinned(row_key) finds this row
+  std::string tick_key;  // ... and this its tick (the first in it)
+  bool ticked = false;
+  bool container = false;  // it holds other such rows: layout, not an entry
+  bool has_text = false;   // its text contains the text asked for (not exact)
+  // Only when has_text: the text of each of its own cells (tables nested in
+  // a cell are part of it) and its whole text, as the page has them (not
+  // normalised); the first cell that contains the text, or -1.
+  std::vector<std::string> cells;
+  std::string text;
+  int cell_with_text = -1;
+};
 
 // Where a lookup runs: the page's main document, or the document inside a
 // chain of frame elements.
@@ -52,6 +81,20 @@ class LookupRoot {
   Locator get_by_text(const std::string& text, bool exact = false) const;
   // Elements whose title attribute matches, compared as get_by_role does.
   Locator get_by_title(const std::string& text, bool exact = false) const;
+  // The element a snapshot (tick_rows) handed out under `key`, in this
+  // frame's document. Operations on it throw Error at once when it has left
+  // the document: a look-alike drawn in its place is never taken for it.
+  Locator pinned(const std::string& key) const;
+
+  // The visible rows (elements matching `row_css`) inside the matched
+  // elements (for a page or frame: its whole document) that carry their own
+  // visible tick (elements matching `tick_css`: check boxes or radio
+  // buttons), in document order; a row is the nearest one around its tick.
+  // With `text`, blocks until some row that is no container contains it (not
+  // exact), up to `timeout`, then throws TimeoutError; without, returns at
+  // once with every row's texts. Rows and ticks come with keys for pinned().
+  std::vector<TickRow> tick_rows(const std::string& row_css, const std::string& tick_css,
+                                 const std::string& text, Ms timeout = kDefaultTimeout) const;
 
  protected:
   LookupRoot(std::shared_ptr<detail::PageSession> session, Scope scope, Selector base)
@@ -113,12 +156,14 @@ class Locator : public LookupRoot {
   void check(Ms timeout = kDefaultTimeout) const;
   // The current value of an input, textarea or select.
   std::string input_value(Ms timeout = kDefaultTimeout) const;
-  // Number of elements matching now; does not wait. 0 when a frame on the
-  // way does not exist.
+  // Number of elements matching now; does not wait for elements. 0 when a
+  // frame on the way does not exist. A document that is being replaced is
+  // retried; the whole call is bounded by kQuickTimeout.
   int count() const;
   // Runs `function_declaration` (a JavaScript function text) in the page's
   // isolated world with the array of matched elements and `arg` (passed as
-  // data); returns its JSON-serialisable result. Does not wait.
+  // data); returns its JSON-serialisable result. Does not wait for elements;
+  // bounded by kQuickTimeout as count() is.
   nlohmann::json evaluate_all(const std::string& function_declaration,
                               const nlohmann::json& arg = nullptr) const;
 
@@ -143,13 +188,24 @@ class Page : public LookupRoot {
   // The document inside the frame element that `frame_element` finds.
   FrameHandle frame(const Locator& frame_element) const;
   // Trusted key press (down and up) on the focused element of the page, e.g.
-  // "Tab", "Enter", "Delete", "a".
+  // "Tab", "Enter", "Delete", "a". Throws InputNotAcknowledged when the
+  // browser does not confirm it within the input acknowledgement bound.
   void press(const std::string& key) const;
   // Accepts exactly the next browser dialog (alert, confirm, prompt,
-  // beforeunload) raised anywhere in the page, its frames included. A dialog
-  // that arrives while nothing is armed is dismissed, so nothing hangs.
+  // beforeunload) raised anywhere in the page, its frames included; armed, it
+  // stays armed until that dialog comes, however late. A dialog that arrives
+  // while nothing is armed is dismissed, so nothing hangs, and the next
+  // time-out of a wait on this page names it.
   void accept_next_dialog();
   bool dialog_armed() const;
+  // Called with every dialog once it has been answered, on the thread that
+  // runs this page's operations, while one of them waits. The callback must
+  // not use the page; it must not throw (what it throws is ignored).
+  void on_dialog(std::function<void(const Dialog&)> callback);
+  // How long a click or a key press, once sent, may take to be confirmed by
+  // the browser (at least; a click's own longer time-out also counts).
+  // Beyond it the input throws InputNotAcknowledged. Default 10 s.
+  void set_input_acknowledge_timeout(Ms timeout);
   // Evaluates a JavaScript function in the main frame's isolated world.
   nlohmann::json evaluate(const std::string& function_declaration,
                           const nlohmann::json& arg = nullptr) const;
@@ -162,8 +218,7 @@ class Page : public LookupRoot {
   friend class FrameHandle;
   friend class Locator;
   friend class Context;
-  explicit Page(std::shared_ptr<detail::PageSession> session)
-      : LookupRoot(session, {}, {}) {}
+  explicit Page(std::shared_ptr<detail::PageSession> session) : LookupRoot(session, {}, {}) {}
 };
 
 }  // namespace browser

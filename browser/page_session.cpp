@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "browser/keys.hpp"
 #include "browser_embedded.hpp"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr const char* kWorldName = "__tavemir_world__";
 constexpr std::size_t kLifecycleMemory = 64;
+// Marks a main-frame commit among the lifecycle events (no event has this name).
+constexpr const char* kCommitted = "@committed";
 
 constexpr const char* kEngineDispatch =
     "function(name, ...args) {"
@@ -35,9 +38,8 @@ bool is_context_loss(const std::string& message) {
       "Cannot find execution context",
       "__tavemir_missing__",
   };
-  return std::any_of(kMarkers.begin(), kMarkers.end(), [&](const char* marker) {
-    return message.find(marker) != std::string::npos;
-  });
+  return std::any_of(kMarkers.begin(), kMarkers.end(),
+                     [&](const char* marker) { return message.find(marker) != std::string::npos; });
 }
 
 // The first line of a script exception, without the "Error: " prefix.
@@ -81,7 +83,9 @@ PageSession::PageSession(std::shared_ptr<Connection> connection, std::string tar
       target_id_(std::move(target_id)),
       session_id_(std::move(session_id)) {}
 
-PageSession::~PageSession() { connection_->remove_handler(session_id_); }
+PageSession::~PageSession() {
+  connection_->remove_handler(session_id_);
+}
 
 std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> connection,
                                                  const std::string& target_id, bool shown,
@@ -113,12 +117,9 @@ std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> con
 }
 
 void PageSession::on_event(const std::string& method, const json& params) {
+  frame_loads_.on_event(method, params, Clock::now());
   if (method == "Page.javascriptDialogOpening") {
-    // Exactly one dialog per arming; any other is dismissed so that nothing
-    // waits for a person.
-    const bool accept = dialog_armed_;
-    dialog_armed_ = false;
-    send("Page.handleJavaScriptDialog", {{"accept", accept}});
+    handle_dialog(params);
   } else if (method == "Runtime.executionContextDestroyed") {
     const int id = params.value("executionContextId", -1);
     std::erase_if(contexts_, [id](const auto& entry) { return entry.second == id; });
@@ -128,7 +129,12 @@ void PageSession::on_event(const std::string& method, const json& params) {
     contexts_.erase(params.value("frameId", std::string()));
   } else if (method == "Page.frameNavigated") {
     const auto& frame = params.at("frame");
-    if (!frame.contains("parentId")) main_frame_id_ = frame.value("id", main_frame_id_);
+    if (!frame.contains("parentId")) {
+      main_frame_id_ = frame.value("id", main_frame_id_);
+      // The order of commits tells which document a navigation led to.
+      lifecycle_.emplace_back(frame.value("loaderId", std::string()), kCommitted);
+      if (lifecycle_.size() > kLifecycleMemory) lifecycle_.pop_front();
+    }
   } else if (method == "Page.lifecycleEvent") {
     if (params.value("frameId", std::string()) == main_frame_id_) {
       lifecycle_.emplace_back(params.value("loaderId", std::string()),
@@ -138,6 +144,20 @@ void PageSession::on_event(const std::string& method, const json& params) {
   } else if (method == "Inspector.targetCrashed") {
     connection_->fail_session(session_id_, "the page crashed");
   }
+}
+
+void PageSession::handle_dialog(const json& params) {
+  // Exactly one dialog per arming; any other is dismissed so that nothing
+  // waits for a person, and remembered so that the time-out it may cause
+  // can say why.
+  Dialog dialog;
+  dialog.type = params.value("type", std::string());
+  dialog.message = params.value("message", std::string());
+  dialog.accepted = dialog_armed_;
+  dialog_armed_ = false;
+  send("Page.handleJavaScriptDialog", {{"accept", dialog.accepted}});
+  if (!dialog.accepted) unnamed_dialog_ = dialog.message;
+  if (dialog_callback_) dialog_callback_(dialog);
 }
 
 json PageSession::call(const std::string& method, json params, Clock::time_point deadline) {
@@ -152,12 +172,11 @@ void PageSession::send(const std::string& method, json params) {
   }
 }
 
-json PageSession::checked_call(const std::string& method, json params,
-                               Clock::time_point deadline) {
+json PageSession::checked_call(const std::string& method, json params, Clock::time_point deadline) {
   try {
     return call(method, std::move(params), deadline);
   } catch (const ProtocolError& e) {
-    if (is_context_loss(e.protocol_message())) throw ContextLost(e.what());
+    if (is_context_loss(e.protocol_message())) throw ContextLost(e.protocol_message());
     throw;
   }
 }
@@ -169,7 +188,12 @@ json PageSession::remote_result(const json& reply) {
     // A wait that ran out of time inside the page, with its last reason.
     static constexpr std::string_view kTimeoutMarker = "__tavemir_timeout__:";
     if (message.rfind(kTimeoutMarker, 0) == 0) {
-      throw TimeoutError(message.substr(kTimeoutMarker.size()));
+      auto reason = message.substr(kTimeoutMarker.size());
+      if (unnamed_dialog_) {
+        reason += "; a dialog was dismissed meanwhile: \"" + *unnamed_dialog_ + "\"";
+        unnamed_dialog_.reset();
+      }
+      throw TimeoutError(reason);
     }
     throw Error(message);
   }
@@ -180,14 +204,13 @@ int PageSession::context_for_frame(const std::string& frame_id, Clock::time_poin
   if (auto it = contexts_.find(frame_id); it != contexts_.end()) return it->second;
   const auto created = checked_call(
       "Page.createIsolatedWorld",
-      {{"frameId", frame_id}, {"worldName", kWorldName}, {"grantUniveralAccess", true}},
-      deadline);
+      {{"frameId", frame_id}, {"worldName", kWorldName}, {"grantUniveralAccess", true}}, deadline);
   const int context = created.at("executionContextId");
-  const auto installed = checked_call(
-      "Runtime.evaluate",
-      {{"expression", std::string(browser_js::engine_js)}, {"contextId", context},
-       {"returnByValue", true}},
-      deadline);
+  const auto installed = checked_call("Runtime.evaluate",
+                                      {{"expression", std::string(browser_js::engine_js)},
+                                       {"contextId", context},
+                                       {"returnByValue", true}},
+                                      deadline);
   remote_result(installed);
   contexts_[frame_id] = context;
   return context;
@@ -199,35 +222,83 @@ std::string PageSession::frame_id_of(const ElementHandle& element, Clock::time_p
   return described.at("node").value("frameId", std::string());
 }
 
+void PageSession::wait_frame_settled(const std::string& frame_id, Clock::time_point deadline,
+                                     const std::string& what) {
+  // Events that have arrived but wait in the queue may already say that the
+  // frame is navigating.
+  connection_->pump(Clock::now(), [] { return false; });
+  const auto settled = [&] { return frame_loads_.settled(frame_id, Clock::now()); };
+  while (!settled()) {
+    // Wakes at least every 100 ms: a requested navigation that never starts
+    // stops counting after a grace period, which no event announces.
+    connection_->pump(std::min(deadline, Clock::now() + Ms(100)), settled);
+    if (connection_->closed()) throw ConnectionClosed(connection_->close_reason());
+    if (!settled() && Clock::now() >= deadline) {
+      throw TimeoutError("the frame is still loading \"" + frame_loads_.loading_url(frame_id) +
+                         "\" (looking for " + what + ")");
+    }
+  }
+}
+
 std::optional<int> PageSession::scope_context(const Scope& scope, Clock::time_point deadline,
                                               bool wait, const std::string& what) {
+  wait_frame_settled(main_frame_id_, deadline, what);
   int context = context_for_frame(main_frame_id_, deadline);
   for (const auto& frame : scope.frames) {
-    json found;
-    try {
-      found = wait ? engine_call(context, "waitFor",
-                                 {selector_to_json(frame), "attached", remaining(deadline).count()},
-                                 deadline, false)
-                   : engine_call(context, "queryOne", {selector_to_json(frame)}, deadline, false);
-    } catch (const TimeoutError&) {
-      throw;
-    }
+    const json found =
+        wait ? engine_call(context, "waitFor",
+                           {selector_to_json(frame), "attached", remaining(deadline).count()},
+                           deadline, false)
+             : engine_call(context, "queryOne", {selector_to_json(frame)}, deadline, false);
     if (!found.contains("objectId")) return std::nullopt;
     const ElementHandle element{context, found["objectId"].get<std::string>()};
-    std::string frame_id;
     try {
-      frame_id = frame_id_of(element, deadline);
+      const std::string frame_id = frame_id_of(element, deadline);
+      if (frame_id.empty()) {
+        throw Error(describe_selector(frame) + " is not a frame element (looking for " + what +
+                    ")");
+      }
+      wait_frame_settled(frame_id, deadline, what);
+      context = frame_context(element, frame_id, frame, deadline, what);
     } catch (...) {
       release(element);
       throw;
     }
     release(element);
-    if (frame_id.empty()) {
-      throw Error(describe_selector(frame) + " is not a frame element (looking for " + what + ")");
-    }
-    context = context_for_frame(frame_id, deadline);
   }
   return context;
+}
+
+int PageSession::frame_context(const ElementHandle& element, const std::string& frame_id,
+                               const Selector& frame, Clock::time_point deadline,
+                               const std::string& what) {
+  try {
+    return context_for_frame(frame_id, deadline);
+  } catch (const ContextLost& e) {
+    if (std::string(e.what()).find("No frame for given id found") == std::string::npos) throw;
+    // Either the frame went away under us, which a retry mends, or the frame
+    // element still shows it but this tab's session does not know it: a
+    // page of another site, in a process of its own. Retrying cannot help.
+    if (frame_id_of(element, deadline) != frame_id || frame_in_tree(frame_id, deadline)) throw;
+    throw Error(describe_selector(frame) +
+                " shows a page of another site, which the browser runs in a separate process "
+                "out of this page's reach (looking for " +
+                what + ")");
+  }
+}
+
+bool PageSession::frame_in_tree(const std::string& frame_id, Clock::time_point deadline) {
+  const auto tree = checked_call("Page.getFrameTree", json::object(), deadline);
+  std::vector<const json*> pending = {&tree.at("frameTree")};
+  while (!pending.empty()) {
+    const json& node = *pending.back();
+    pending.pop_back();
+    if (node.contains("frame") && node["frame"].value("id", std::string()) == frame_id) return true;
+    if (auto children = node.find("childFrames"); children != node.end() && children->is_array()) {
+      for (const auto& child : *children) pending.push_back(&child);
+    }
+  }
+  return false;
 }
 
 json PageSession::engine_call(int context, const std::string& function, json args,
@@ -246,8 +317,8 @@ json PageSession::engine_call(int context, const std::string& function, json arg
   return remote_result(reply);
 }
 
-json PageSession::element_call(const ElementHandle& element, const std::string& function,
-                               json args, Clock::time_point deadline, bool by_value) {
+json PageSession::element_call(const ElementHandle& element, const std::string& function, json args,
+                               Clock::time_point deadline, bool by_value) {
   json arguments = json::array({{{"value", function}}});
   for (auto& a : call_arguments(args)) arguments.push_back(std::move(a));
   const auto reply = checked_call("Runtime.callFunctionOn",
@@ -296,10 +367,26 @@ void PageSession::navigate(const std::string& url, Ms timeout) {
   }
   const auto loader = reply.value("loaderId", std::string());
   if (loader.empty()) return;  // same-document navigation: nothing to load
+  // The document our navigation committed, or one that replaced it before it
+  // finished loading (a script's location.replace, a meta refresh): the
+  // navigation led there, and that document's load is the one to wait for.
   const auto loaded = [&] {
-    return std::any_of(lifecycle_.begin(), lifecycle_.end(), [&](const auto& event) {
-      return event.first == loader && event.second == "DOMContentLoaded";
-    });
+    bool ours_committed = false;
+    std::vector<std::string> followers;
+    for (const auto& [loader_id, name] : lifecycle_) {
+      if (name == kCommitted) {
+        if (loader_id == loader) {
+          ours_committed = true;
+        } else if (ours_committed) {
+          followers.push_back(loader_id);
+        }
+      } else if (name == "DOMContentLoaded" &&
+                 (loader_id == loader ||
+                  std::find(followers.begin(), followers.end(), loader_id) != followers.end())) {
+        return true;
+      }
+    }
+    return false;
   };
   if (!connection_->pump(deadline, loaded)) {
     if (connection_->closed()) throw ConnectionClosed(connection_->close_reason());
@@ -308,6 +395,7 @@ void PageSession::navigate(const std::string& url, Ms timeout) {
 }
 
 void PageSession::press_key(const std::string& key, Clock::time_point deadline) {
+  const auto remaining_at_send = remaining(deadline);
   const auto definition = key_definition(key);
   if (!definition) throw Error("unknown key \"" + key + "\"");
   json down = {{"type", definition->text.empty() ? "rawKeyDown" : "keyDown"},
@@ -319,13 +407,21 @@ void PageSession::press_key(const std::string& key, Clock::time_point deadline) 
     down["text"] = definition->text;
     down["unmodifiedText"] = definition->text;
   }
-  call("Input.dispatchKeyEvent", down, deadline);
+  // Pipelined, as a click's events are: a key must not stay down because the
+  // press is acknowledged late.
+  connection_->send("Input.dispatchKeyEvent", down, session_id_);
   json up = {{"type", "keyUp"},
              {"key", definition->key},
              {"code", definition->code},
              {"windowsVirtualKeyCode", definition->key_code},
              {"nativeVirtualKeyCode", definition->key_code}};
-  call("Input.dispatchKeyEvent", up, deadline);
+  try {
+    call("Input.dispatchKeyEvent", up, deadline);
+  } catch (const ReplyTimeout&) {
+    throw InputNotAcknowledged("the key press was sent but the browser did not confirm it within " +
+                               std::to_string(remaining_at_send.count()) +
+                               "ms; it may have taken effect");
+  }
 }
 
 void PageSession::insert_text(const std::string& text, Clock::time_point deadline) {
@@ -333,9 +429,16 @@ void PageSession::insert_text(const std::string& text, Clock::time_point deadlin
 }
 
 void PageSession::mouse_move(double x, double y, Clock::time_point deadline) {
-  call("Input.dispatchMouseEvent",
-       {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}, {"buttons", 0}},
-       deadline);
+  const auto waited = remaining(deadline);
+  try {
+    call("Input.dispatchMouseEvent",
+         {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}, {"buttons", 0}},
+         deadline);
+  } catch (const ReplyTimeout&) {
+    throw InputNotAcknowledged(
+        "the pointer move was sent but the browser did not confirm it within " +
+        std::to_string(waited.count()) + "ms");
+  }
 }
 
 void PageSession::mouse_click(double x, double y, Clock::time_point deadline) {
@@ -345,18 +448,35 @@ void PageSession::mouse_click(double x, double y, Clock::time_point deadline) {
   // only the last reply is awaited. The press or the release may open a
   // dialog; the reply then waits until the dialog is answered, which our
   // event handler does meanwhile.
+  connection_->send(
+      "Input.dispatchMouseEvent",
+      {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}, {"buttons", 0}},
+      session_id_);
   connection_->send("Input.dispatchMouseEvent",
-                    {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"},
-                     {"buttons", 0}},
+                    {{"type", "mousePressed"},
+                     {"x", x},
+                     {"y", y},
+                     {"button", "left"},
+                     {"buttons", 1},
+                     {"clickCount", 1},
+                     {"force", 0.5}},
                     session_id_);
-  connection_->send("Input.dispatchMouseEvent",
-                    {{"type", "mousePressed"}, {"x", x}, {"y", y}, {"button", "left"},
-                     {"buttons", 1}, {"clickCount", 1}, {"force", 0.5}},
-                    session_id_);
-  call("Input.dispatchMouseEvent",
-       {{"type", "mouseReleased"}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 0},
-        {"clickCount", 1}},
-       deadline);
+  const auto waited = remaining(deadline);
+  try {
+    call("Input.dispatchMouseEvent",
+         {{"type", "mouseReleased"},
+          {"x", x},
+          {"y", y},
+          {"button", "left"},
+          {"buttons", 0},
+          {"clickCount", 1}},
+         deadline);
+  } catch (const ReplyTimeout&) {
+    // The press and the release are on their way: the page may well have
+    // acted on them. Not a time-out, so that nobody clicks again blindly.
+    throw InputNotAcknowledged("the click was sent but the browser did not confirm it within " +
+                               std::to_string(waited.count()) + "ms; it may have taken effect");
+  }
 }
 
 }  // namespace browser::detail

@@ -4,6 +4,7 @@
 // Everything here runs on the caller's thread.
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "browser/connection.hpp"
+#include "browser/frame_loads.hpp"
 #include "browser/page.hpp"
 
 namespace browser::detail {
@@ -51,8 +53,8 @@ class PageSession {
   // Calls a function of the selector engine in `context`. Returns the
   // protocol's RemoteObject. Throws ContextLost, or Error with the script's
   // message.
-  json engine_call(int context, const std::string& function, json args,
-                   Clock::time_point deadline, bool by_value);
+  json engine_call(int context, const std::string& function, json args, Clock::time_point deadline,
+                   bool by_value);
   // Calls a function of the engine with the element as first argument.
   json element_call(const ElementHandle& element, const std::string& function, json args,
                     Clock::time_point deadline, bool by_value);
@@ -64,8 +66,14 @@ class PageSession {
   void navigate(const std::string& url, Ms timeout);
   void arm_dialog() { dialog_armed_ = true; }
   bool dialog_armed() const { return dialog_armed_; }
+  void on_dialog(std::function<void(const Dialog&)> callback) {
+    dialog_callback_ = std::move(callback);
+  }
+  Ms input_acknowledge_timeout() const { return input_acknowledge_timeout_; }
+  void set_input_acknowledge_timeout(Ms timeout) { input_acknowledge_timeout_ = timeout; }
 
-  // Keyboard and mouse, as trusted input events.
+  // Keyboard and mouse, as trusted input events. An input whose last event
+  // the browser does not confirm by the deadline throws InputNotAcknowledged.
   void press_key(const std::string& key, Clock::time_point deadline);
   void insert_text(const std::string& text, Clock::time_point deadline);
   void mouse_click(double x, double y, Clock::time_point deadline);
@@ -77,16 +85,31 @@ class PageSession {
   void on_event(const std::string& method, const json& params);
   int context_for_frame(const std::string& frame_id, Clock::time_point deadline);
   std::string frame_id_of(const ElementHandle& element, Clock::time_point deadline);
+  // Blocks until the frame has no navigation under way (TimeoutError at the
+  // deadline).
+  void wait_frame_settled(const std::string& frame_id, Clock::time_point deadline,
+                          const std::string& what);
   json checked_call(const std::string& method, json params, Clock::time_point deadline);
   json remote_result(const json& reply);
+  // The context of a frame reached through `element`; a frame that runs in
+  // another process (a page of another site) is a permanent Error.
+  int frame_context(const ElementHandle& element, const std::string& frame_id,
+                    const Selector& frame, Clock::time_point deadline, const std::string& what);
+  bool frame_in_tree(const std::string& frame_id, Clock::time_point deadline);
+  void handle_dialog(const json& params);
 
   std::shared_ptr<Connection> connection_;
   std::string target_id_;
   std::string session_id_;
   std::string main_frame_id_;
-  std::map<std::string, int> contexts_;  // frame id -> our world's context
+  std::map<std::string, int> contexts_;                        // frame id -> our world's context
   std::deque<std::pair<std::string, std::string>> lifecycle_;  // main frame (loader, event)
+  FrameLoads frame_loads_;
   bool dialog_armed_ = false;
+  std::function<void(const Dialog&)> dialog_callback_;
+  // Text of the last dialog dismissed unarmed that no time-out has named yet.
+  std::optional<std::string> unnamed_dialog_;
+  Ms input_acknowledge_timeout_ = kDefaultInputAcknowledgeTimeout;
   bool shown_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The two pipes to the browser: one it reads commands from, one it writes
 // replies and events to.
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -9,8 +10,10 @@ namespace browser::detail {
 class PipeTransport {
  public:
   virtual ~PipeTransport() = default;
-  // Writes every byte. Throws Error if the browser's end is closed.
-  virtual void write(std::string_view bytes) = 0;
+  // Writes every byte. Throws Error if the browser's end is closed, or if the
+  // browser has not taken them all by the deadline (it stopped reading); the
+  // stream may then hold part of them and is unusable.
+  virtual void write(std::string_view bytes, std::chrono::steady_clock::time_point deadline) = 0;
   // Blocks until bytes arrive. Returns 0 at the end of the stream, on a read
   // error, or once interrupt() has been called.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;

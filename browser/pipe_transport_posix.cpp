@@ -42,7 +42,11 @@ class SigpipeGuard {
 class PosixPipeTransport final : public PipeTransport {
  public:
   PosixPipeTransport(int write_fd, int read_fd) : write_fd_(write_fd), read_fd_(read_fd) {
-    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // Non-blocking, so that a browser that stops reading cannot hold a write
+    // past its deadline.
+    const int flags = fcntl(write_fd_, F_GETFL);
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0 || flags < 0 ||
+        fcntl(write_fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
       ::close(write_fd_);
       ::close(read_fd_);
       throw Error(std::string("cannot create a pipe: ") + std::strerror(errno));
@@ -55,12 +59,23 @@ class PosixPipeTransport final : public PipeTransport {
     ::close(wake_[1]);
   }
 
-  void write(std::string_view bytes) override {
+  void write(std::string_view bytes, std::chrono::steady_clock::time_point deadline) override {
     SigpipeGuard guard;
     while (!bytes.empty()) {
       const ssize_t n = ::write(write_fd_, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+              deadline - std::chrono::steady_clock::now());
+          pollfd p{write_fd_, POLLOUT, 0};
+          if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) >= 0 &&
+              p.revents != 0) {
+            continue;  // room again, or an error the next write reports
+          }
+          if (left.count() > 0 && errno == EINTR) continue;
+          throw Error("the browser stopped reading commands");
+        }
         if (errno == EPIPE) guard.raised();
         throw Error(std::string("cannot write to the browser: ") + std::strerror(errno));
       }

@@ -3,7 +3,9 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -23,15 +25,34 @@ class WindowsPipeTransport final : public PipeTransport {
     if (reader_thread_) CloseHandle(reader_thread_);
   }
 
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
+  void write(std::string_view bytes, std::chrono::steady_clock::time_point deadline) override {
+    // An anonymous pipe only writes synchronously: a timer cancels the
+    // write of a browser that stopped reading once the deadline passes.
+    HANDLE thread = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+      throw Error("cannot write to the browser: error " + std::to_string(GetLastError()));
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    HANDLE timer = nullptr;
+    const BOOL armed = CreateTimerQueueTimer(
+        &timer, nullptr,
+        [](PVOID writer, BOOLEAN) { CancelSynchronousIo(static_cast<HANDLE>(writer)); }, thread,
+        static_cast<DWORD>(std::max<long long>(left.count(), 1)), 0, WT_EXECUTEONLYONCE);
+    DWORD error = 0;
+    while (!bytes.empty() && error == 0) {
       DWORD written = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-      if (!WriteFile(write_, bytes.data(), chunk, &written, nullptr)) {
-        throw Error("cannot write to the browser: error " + std::to_string(GetLastError()));
-      }
+      if (!WriteFile(write_, bytes.data(), chunk, &written, nullptr)) error = GetLastError();
       bytes.remove_prefix(written);
     }
+    // Waits for a callback under way, so that no late cancellation can hit
+    // this thread's next I/O.
+    if (armed) DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
+    CloseHandle(thread);
+    if (error == ERROR_OPERATION_ABORTED) throw Error("the browser stopped reading commands");
+    if (error != 0) throw Error("cannot write to the browser: error " + std::to_string(error));
   }
 
   std::size_t read(char* buffer, std::size_t size) override {

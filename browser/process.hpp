@@ -40,6 +40,10 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& profile_dir);
 
+// Whether a live process still uses the profile directory: a browser started
+// with it, or one that holds its lock. Never throws; unsure counts as in use.
+bool profile_in_use(const std::filesystem::path& profile_dir);
+
 #ifdef _WIN32
 // Takes ownership of both handles.
 std::unique_ptr<PipeTransport> make_windows_pipe_transport(void* write_handle, void* read_handle);

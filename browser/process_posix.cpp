@@ -2,7 +2,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,14 +23,6 @@ extern char** environ;
 
 namespace browser::detail {
 namespace {
-
-// Browser descendants that leave the process group (a crash handler, say)
-// would be orphaned to init and outlive us; as a subreaper we inherit them
-// instead, so the final sweep can kill and reap them.
-void become_subreaper() {
-  static std::once_flag once;
-  std::call_once(once, [] { prctl(PR_SET_CHILD_SUBREAPER, 1); });
-}
 
 int dup_high_cloexec(int fd) {
   const int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
@@ -158,9 +149,11 @@ class PosixBrowserProcess final : public BrowserProcess {
         }
       }
       if (!reaped_) try_reap(0);
-      // A process is handed to its new parent (us: we are a subreaper) as its
-      // old parent exits, before that exit is signalled. Once every process
-      // of the launch has exited, each orphan among them is ours to reap.
+      // Each pidfd tells the process's exit whoever its parent is now, so a
+      // descendant that left the group is waited for too. Our own children
+      // among them are ours to reap; orphans are reaped by their new parent.
+      // (We are no subreaper: children of the application's other
+      // processes must not become ours.)
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       for (const auto& [victim, pidfd] : watched_) {
         if (pidfd < 0) continue;
@@ -243,11 +236,36 @@ std::string read_proc_file(const std::string& path) {
   return out;
 }
 
+bool profile_in_use(const std::filesystem::path& profile_dir) {
+  try {
+    // A browser running with it names it on its command line.
+    const std::string needle = profile_dir.string();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+      const auto name = entry.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (read_proc_file("/proc/" + name + "/cmdline").find(needle) != std::string::npos) {
+        return true;
+      }
+    }
+    // Its lock names the host and the process that holds it.
+    const auto lock = std::filesystem::read_symlink(profile_dir / "SingletonLock", ec).string();
+    if (ec) return false;
+    char host[256] = {};
+    ::gethostname(host, sizeof(host) - 1);
+    const auto dash = lock.rfind('-');
+    if (dash == std::string::npos || lock.substr(0, dash) != host) return true;
+    const long pid = std::stol(lock.substr(dash + 1));
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+  } catch (...) {
+    return true;
+  }
+}
+
 LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& profile_dir) {
   if (browsers_aborted()) throw Error("browser launches have been stopped");
-  become_subreaper();
   int to_browser[2];
   int from_browser[2];
   if (pipe2(to_browser, O_CLOEXEC) != 0) {
@@ -300,12 +318,15 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
   // the profile, so the final sweep finds it.
   const std::string crash_dir =
       "BREAKPAD_DUMP_LOCATION=" + (profile_dir / "Crash Reports").string();
-  // Its temporary files (a singleton socket folder, among others) go into
-  // the profile too: a browser that is killed rather than closed cannot
-  // remove them itself, and the profile's removal takes them along.
-  std::error_code ignored;
-  std::filesystem::create_directories(profile_dir / "tmp", ignored);
-  const std::string temp_dir = "TMPDIR=" + (profile_dir / "tmp").string();
+  // Chromium keeps its single-instance socket in a folder of its own under
+  // the temporary folder; one inside the profile goes with the profile,
+  // even when the browser is killed.
+  const auto temp_dir = profile_dir / "Temp";
+  std::error_code ec;
+  std::filesystem::create_directory(temp_dir, ec);
+  std::filesystem::permissions(temp_dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ec);
+  const std::string tmpdir = "TMPDIR=" + temp_dir.string();
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "BREAKPAD_DUMP_LOCATION=", 23) != 0 &&
@@ -314,7 +335,7 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
     }
   }
   envp.push_back(const_cast<char*>(crash_dir.c_str()));
-  envp.push_back(const_cast<char*>(temp_dir.c_str()));
+  envp.push_back(const_cast<char*>(tmpdir.c_str()));
   envp.push_back(nullptr);
 
   pid_t pid = 0;

@@ -85,6 +85,19 @@ class WindowsBrowserProcess final : public BrowserProcess {
 
 }  // namespace
 
+bool profile_in_use(const std::filesystem::path& profile_dir) {
+  // A running browser holds its profile's lock file open without sharing.
+  const auto lock = profile_dir / "lockfile";
+  HANDLE file = CreateFileW(lock.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& /*profile_dir*/) {

@@ -23,6 +23,7 @@ const char* kind_name(SelectorStep::Kind kind) {
     case SelectorStep::Kind::HasText: return "has_text";
     case SelectorStep::Kind::First: return "first";
     case SelectorStep::Kind::Nth: return "nth";
+    case SelectorStep::Kind::Pinned: return "pinned";
   }
   return "css";
 }
@@ -45,6 +46,7 @@ std::string describe_step(const SelectorStep& step) {
     case SelectorStep::Kind::HasText: return "has-text=" + quoted(step.value);
     case SelectorStep::Kind::First: return "first";
     case SelectorStep::Kind::Nth: return "nth=" + std::to_string(step.index);
+    case SelectorStep::Kind::Pinned: return "pinned=" + step.value;
   }
   return {};
 }

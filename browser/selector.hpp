@@ -15,9 +15,9 @@ enum class Role { Link, Button, Checkbox, Radio };
 const char* role_name(Role role);
 
 struct SelectorStep {
-  enum class Kind { Css, Role, Text, Title, HasText, First, Nth };
+  enum class Kind { Css, Role, Text, Title, HasText, First, Nth, Pinned };
   Kind kind = Kind::Css;
-  std::string value;  // CSS, accessible name or text
+  std::string value;  // CSS, accessible name, text or a pinned element's key
   Role role = Role::Link;
   bool exact = false;
   int index = 0;  // Nth

@@ -5,8 +5,15 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "browser/errors.hpp"
+#include "browser/process.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace browser::detail {
 namespace {
@@ -26,7 +33,7 @@ TempProfile::TempProfile() {
   const auto base = std::filesystem::temp_directory_path(ec);
   if (ec) throw Error("no temporary folder: " + ec.message());
   for (int attempt = 0; attempt < 16; ++attempt) {
-    auto candidate = base / ("tavemir-profile-" + random_suffix());
+    auto candidate = base / (kProfilePrefix + random_suffix());
     // create_directory is atomic: false means the name was taken.
     if (std::filesystem::create_directory(candidate, ec)) {
       std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
@@ -39,7 +46,9 @@ TempProfile::TempProfile() {
   throw Error("cannot create a profile folder under " + base.string());
 }
 
-TempProfile::~TempProfile() { remove(); }
+TempProfile::~TempProfile() {
+  remove();
+}
 
 void TempProfile::remove() noexcept {
   if (path_.empty()) return;
@@ -53,6 +62,43 @@ void TempProfile::remove() noexcept {
     // On Windows the files of a process that has just exited can stay locked
     // for a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+namespace {
+
+// A real folder (not a link) that this user owns. On Windows the temporary
+// folder is the user's own already.
+bool own_real_folder(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::directory;
+#else
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+#endif
+}
+
+}  // namespace
+
+void sweep_stale_profiles(const std::filesystem::path& base, std::chrono::seconds min_age) {
+  try {
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+      const auto name = entry.path().filename().string();
+      if (name.rfind(kProfilePrefix, 0) != 0 || !own_real_folder(entry.path())) continue;
+      const auto changed = std::filesystem::last_write_time(entry.path(), ec);
+      if (ec || std::filesystem::file_time_type::clock::now() - changed < min_age) continue;
+      stale.push_back(entry.path());
+    }
+    for (const auto& path : stale) {
+      if (profile_in_use(path)) continue;
+      // remove_all deletes links inside, never what they point to.
+      std::filesystem::remove_all(path, ec);
+    }
+  } catch (...) {
+    // A sweep that fails leaves folders behind; the launch goes on.
   }
 }
 

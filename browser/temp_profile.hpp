@@ -1,9 +1,12 @@
 #pragma once
 // A fresh, empty browser profile directory for one launch, removed when the
 // object goes (the browser must have exited by then).
+#include <chrono>
 #include <filesystem>
 
 namespace browser::detail {
+
+inline constexpr const char* kProfilePrefix = "tavemir-profile-";
 
 class TempProfile {
  public:
@@ -21,5 +24,13 @@ class TempProfile {
  private:
   std::filesystem::path path_;
 };
+
+// Removes the profile folders that earlier launches left behind when they
+// were killed before they could clean up: in `base`, named with our prefix,
+// this user's own, a real folder (never a link, and no link inside is
+// followed), unchanged for `min_age` and used by no live process. Never
+// throws; what cannot be removed stays.
+void sweep_stale_profiles(const std::filesystem::path& base,
+                          std::chrono::seconds min_age = std::chrono::hours(1));
 
 }  // namespace browser::detail

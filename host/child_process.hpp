@@ -22,6 +22,10 @@ struct ChildResult {
   // Standard output and standard error as one stream, in the order written.
   // Empty unless status is kSucceeded: a failed child's output is never used.
   std::string output;
+  // kFailed: the child's exit status; 0 when a signal ended it.
+  long long exit_code = 0;
+  // kFailed (POSIX): the signal that ended the child; 0 when it exited.
+  int signal = 0;
 };
 
 // Far more than any printer list; a child printing more is stopped.

@@ -162,10 +162,13 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 
-  if (too_large) return {ChildStatus::kOutputTooLarge, {}};
-  if (!(drained && exited)) return {ChildStatus::kTimedOut, {}};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {ChildStatus::kFailed, {}};
-  return {ChildStatus::kSucceeded, std::move(output)};
+  if (too_large) return {ChildStatus::kOutputTooLarge, {}, 0, 0};
+  if (!(drained && exited)) return {ChildStatus::kTimedOut, {}, 0, 0};
+  if (WIFSIGNALED(status)) return {ChildStatus::kFailed, {}, 0, WTERMSIG(status)};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return {ChildStatus::kFailed, {}, WIFEXITED(status) ? WEXITSTATUS(status) : 0, 0};
+  }
+  return {ChildStatus::kSucceeded, std::move(output), 0, 0};
 }
 
 }  // namespace host

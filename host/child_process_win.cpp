@@ -202,10 +202,12 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   const bool got_code = GetExitCodeProcess(process.get(), &exit_code) != 0;
   job.reset();  // ends anything the child left in its job
 
-  if (too_large) return {ChildStatus::kOutputTooLarge, {}};
-  if (!(exited && drained)) return {ChildStatus::kTimedOut, {}};
-  if (!got_code || exit_code != 0) return {ChildStatus::kFailed, {}};
-  return {ChildStatus::kSucceeded, std::move(output)};
+  if (too_large) return {ChildStatus::kOutputTooLarge, {}, 0, 0};
+  if (!(exited && drained)) return {ChildStatus::kTimedOut, {}, 0, 0};
+  if (!got_code || exit_code != 0) {
+    return {ChildStatus::kFailed, {}, got_code ? static_cast<long long>(exit_code) : 0, 0};
+  }
+  return {ChildStatus::kSucceeded, std::move(output), 0, 0};
 }
 
 }  // namespace host

@@ -24,4 +24,8 @@ std::string get_local_ip();
 // for it at most kPortQueryWait. Never throws but std::bad_alloc.
 std::vector<std::string> get_installed_printer_ips();
 
+// The same look-up, telling also why it found nothing when its helper did not
+// start, failed or ran past the bound (PortQuery::failure).
+PortQuery look_up_installed_printer_ips();
+
 }  // namespace host

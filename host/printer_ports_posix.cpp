@@ -4,7 +4,7 @@
 namespace host {
 
 // Off Windows, the print system's queues stand for the printer ports.
-std::vector<std::string> get_installed_printer_ips() {
+PortQuery look_up_installed_printer_ips() {
   return query_printer_ports_lpstat(kPortQueryWait);
 }
 

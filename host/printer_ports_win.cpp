@@ -23,7 +23,7 @@ std::filesystem::path default_powershell_path() {
   return std::filesystem::path(folder + L"\\WindowsPowerShell\\v1.0\\powershell.exe");
 }
 
-std::vector<std::string> get_installed_printer_ips() {
+PortQuery look_up_installed_printer_ips() {
   return query_printer_ports_powershell(default_powershell_path(), kPortQueryWait);
 }
 

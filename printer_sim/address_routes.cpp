@@ -74,9 +74,14 @@ void list_page(Site& site, const httplib::Request& request, httplib::Response& r
   }
   TemplateData data;
   if (!site.scenarios.no_refresh_link) data.flags.insert("refresh_link");
+  const Scenarios& sc = site.scenarios;
   data.values["page_conf"] = script_json({{"fillDelayMs", kListFillDelayMs},
-                                          {"locked", site.scenarios.no_dialog},
-                                          {"notice", site.scenarios.stray_dialog ? kNotice : ""}});
+                                          {"locked", sc.no_dialog},
+                                          {"notice", sc.stray_dialog ? kNotice : ""},
+                                          {"nestedNameTable", sc.nested_name_table},
+                                          {"hiddenRows", sc.hidden_rows},
+                                          {"nbspNames", sc.nbsp_names},
+                                          {"redrawOnPointer", sc.redraw_on_pointer}});
   send_html(response, render_template(pages::adrsList_html, data));
 }
 
@@ -224,6 +229,7 @@ void delete_confirm(Site& site, const httplib::Request& request, httplib::Respon
     data.values["rows"] = rows;
     data.values["id_inputs"] = inputs;
     data.values["token"] = *token;
+    if (site.scenarios.confirm_link_moves) data.flags.insert("confirm_link_moves");
   }
   send_html(response, render_template(pages::adrsDeleteConfirm_html, data));
 }

@@ -28,6 +28,7 @@ std::string usage_text() {
   for (const std::string& name : scenario_names()) scenarios += "\n  " + name;
   return "usage: printer-sim [--host 127.0.0.1] [--port N] [--scenario NAME]... [--password PW]\n"
          "                   [--admin-id ID] [--delay-ms N] [--session-timeout S]\n"
+         "                   [--book-size N]\n"
          "Serves a simulated printer web interface on loopback until SIGINT, SIGTERM\n"
          "or the end of standard input. Scenarios:" +
          scenarios + "\n";
@@ -68,6 +69,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       out.options.delay_ms = parse_number(option, next(), 0, 600000);
     } else if (option == "--session-timeout") {
       out.options.session_timeout_s = parse_number(option, next(), 0, 86400 * 365);
+    } else if (option == "--book-size") {
+      out.options.book_size = parse_number(option, next(), 0, 100000);
     } else {
       throw std::invalid_argument("unknown option '" + option + "'");
     }

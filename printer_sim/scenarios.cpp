@@ -24,6 +24,12 @@ const std::pair<const char*, Switch> kSwitches[] = {
     {"no-logout-link", &Scenarios::no_logout_link},
     {"stray-dialog", &Scenarios::stray_dialog},
     {"single-session", &Scenarios::single_session},
+    {"confirm-link-moves", &Scenarios::confirm_link_moves},
+    {"nested-name-table", &Scenarios::nested_name_table},
+    {"hidden-rows", &Scenarios::hidden_rows},
+    {"nbsp-names", &Scenarios::nbsp_names},
+    {"case-twin", &Scenarios::case_twin},
+    {"redraw-on-pointer", &Scenarios::redraw_on_pointer},
 };
 
 }  // namespace

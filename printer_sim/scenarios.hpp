@@ -21,6 +21,16 @@ struct Scenarios {
   bool no_logout_link = false;
   bool stray_dialog = false;    // an alert() when the list or the edit screen opens
   bool single_session = false;  // a second login is refused while one is active
+  // The deletion's confirmation lays its buttons out again when the pointer
+  // first moves over it, as a page whose styles arrive late does.
+  bool confirm_link_moves = false;
+  // Address-book markups of other models:
+  bool nested_name_table = false;  // the name cell holds a small table (icon, name)
+  bool hidden_rows = false;        // a hidden template row; a collapsed group of copies
+  bool nbsp_names = false;         // spaces in names are shown as no-break spaces
+  bool case_twin = false;          // "scan" is written "Scan"; nothing else holds "scan"
+  bool redraw_on_pointer = false;  // the list is drawn anew, rotated, on the first
+                                   // pointer event over it
 
   // Throws std::invalid_argument naming the first unknown name and listing the
   // known ones.

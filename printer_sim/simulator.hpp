@@ -27,6 +27,9 @@ struct Options {
   std::string password{};     // the factory default of these printers is empty
   int delay_ms = 300;         // scenario "slow"
   int session_timeout_s = 0;  // idle expiry of the admin session; 0 = never
+  // At least this many entries: generated ones ("scan user 0001", ...) come
+  // before the seed entries, so that those are last in a long list.
+  int book_size = 0;
 };
 
 class Simulator {
@@ -55,13 +58,16 @@ class Simulator {
   int logouts() const;
   // {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
   nlohmann::json state() const;
-  // Back to seed_entries(), no session, no logins or logouts.
+  // Back to initial_entries(), no session, no logins or logouts.
   void reset();
   // Appends to the end of the list. Throws std::invalid_argument for an empty
   // name or a protocol other than "SMB"/"FTP".
   void add_entry(const Entry& entry);
 
   static std::vector<Entry> seed_entries();
+  // The book a simulator with `options` starts with (and returns to on
+  // reset()). Throws std::invalid_argument for an unknown scenario.
+  static std::vector<Entry> initial_entries(const Options& options);
   static const std::set<std::string>& known_scenarios();
 
  private:

@@ -16,7 +16,7 @@ AdminSession fresh_session(const Options& options, const Scenarios& scenarios) {
 Site::Site(Options opts)
     : options(std::move(opts)),
       scenarios(Scenarios::parse(options.scenarios)),
-      book(Simulator::seed_entries()),
+      book(Simulator::initial_entries(options)),
       session(fresh_session(options, scenarios)) {}
 
 nlohmann::json Site::state_json() const {
@@ -36,7 +36,7 @@ nlohmann::json Site::state_json() const {
 
 void Site::reset() {
   std::lock_guard lock(mutex);
-  book = AddressBook(Simulator::seed_entries());
+  book = AddressBook(Simulator::initial_entries(options));
   session = fresh_session(options, scenarios);
 }
 

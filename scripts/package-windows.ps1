@@ -1,7 +1,8 @@
 # Packages the Windows build into a zip that runs on a Windows 10/11 x64 PC
 # with nothing else installed: tavemir.exe, the Qt libraries and plugins it
-# needs (windeployqt), the console companion tavemir-cli.exe and the Visual C++
-# runtime, side by side.
+# needs (windeployqt), Qt's Korean catalogue (translations\qt_ko.qm, for the
+# message boxes' buttons), the console companion tavemir-cli.exe and the
+# Visual C++ runtime, side by side.
 #
 #   cmake --preset msvc; cmake --build --preset msvc
 #   powershell -ExecutionPolicy Bypass -File scripts\package-windows.ps1
@@ -40,9 +41,16 @@ Copy-Item -LiteralPath $cli -Destination $stage
 # vcpkg copies the DLLs a program links next to it at build time; windeployqt
 # then adds the plugins (platform, style, image formats) Qt loads at run time.
 Get-ChildItem -Path (Split-Path -Parent $exe) -Filter *.dll | Copy-Item -Destination $stage
-& $deploy --release --no-translations --no-system-d3d-compiler --no-opengl-sw `
+# Only Korean: qt_ko.qm, which the program loads from the translations folder
+# beside it.
+& $deploy --release --translations ko --no-system-d3d-compiler --no-opengl-sw `
   --dir $stage (Join-Path $stage "tavemir.exe")
 if ($LASTEXITCODE -ne 0) { throw "windeployqt failed ($LASTEXITCODE)" }
+# Without it the boxes would still work, with English buttons: a package
+# missing it is a faulty one.
+if (-not (Test-Path -LiteralPath (Join-Path $stage "translations\qt_ko.qm"))) {
+  throw "windeployqt wrote no translations\qt_ko.qm (is vcpkg's qttranslations installed?)"
+}
 
 # The Visual C++ runtime, so no separate redistributable install is needed.
 $vswhere = Join-Path ${env:ProgramFiles(x86)} "Microsoft Visual Studio\Installer\vswhere.exe"

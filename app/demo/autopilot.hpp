@@ -17,7 +17,8 @@ struct DemoEntries {
 };
 
 // Blocks while both runs take place (each up to a few minutes on a failing
-// path). Writes tavemir-start.png and tavemir-done.png into `screenshots`.
+// path). Writes tavemir-start.png and tavemir-done.png into `screenshots`
+// (the boxes add tavemir-box-info.png and tavemir-box-question.png there).
 // Returns true only if both runs reported success and the simulator shows
 // exactly the two changes and two logouts. Prints its findings on stdout.
 bool run_autopilot(App& window, const ScriptedBoxes& boxes, const printer_sim::Simulator& sim,

@@ -2,10 +2,11 @@
 // address is the only printer offered.
 //
 //   tavemir-demo                      open the window for a person to use
-//   tavemir-demo --autopilot [--screenshots DIR]
+//   tavemir-demo --autopilot [--screenshots DIR] [--hidden-browser]
 //                                     one update and one deletion through the
 //                                     window's buttons; exit 0 only if both
-//                                     succeeded and the simulator shows them
+//                                     succeeded and the simulator shows them;
+//                                     --hidden-browser unticks "브라우저 표시"
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -13,11 +14,13 @@
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QTimer>
 
 #include "app/demo/autopilot.hpp"
 #include "app/demo/scripted_boxes.hpp"
 #include "app/main_window.hpp"
+#include "app/qt_translation.hpp"
 #include "host/host_discovery.hpp"
 #include "printer_sim/simulator.hpp"
 
@@ -29,6 +32,7 @@ const app::demo::DemoEntries kEntries{"데모 스캔(회계팀)", "데모 삭제
 
 struct Arguments {
   bool autopilot = false;
+  bool hidden_browser = false;
   std::filesystem::path screenshots = ".";
   bool valid = true;
 };
@@ -38,6 +42,8 @@ Arguments parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--autopilot") == 0) {
       arguments.autopilot = true;
+    } else if (std::strcmp(argv[i], "--hidden-browser") == 0) {
+      arguments.hidden_browser = true;
     } else if (std::strcmp(argv[i], "--screenshots") == 0 && i + 1 < argc) {
       arguments.screenshots = argv[++i];
     } else {
@@ -52,7 +58,7 @@ Arguments parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Arguments arguments = parse(argc, argv);
   if (!arguments.valid) {
-    std::cerr << "usage: tavemir-demo [--autopilot [--screenshots DIR]]\n";
+    std::cerr << "usage: tavemir-demo [--autopilot [--screenshots DIR] [--hidden-browser]]\n";
     return 2;
   }
 
@@ -76,18 +82,20 @@ int main(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
+  app::install_qt_korean(application);
   app::WindowServices services;
   services.get_local_ip = [] { return host::get_local_ip(); };
   services.get_installed_printer_ips = [&sim] { return std::vector<std::string>{sim.address()}; };
   std::shared_ptr<app::demo::ScriptedBoxes> boxes;
   if (arguments.autopilot) {
-    boxes = std::make_shared<app::demo::ScriptedBoxes>();
+    boxes = std::make_shared<app::demo::ScriptedBoxes>(arguments.screenshots);
     services.boxes = boxes;
   }
 
   app::App window(std::move(services));
   window.show();
   if (!arguments.autopilot) return application.exec();
+  if (arguments.hidden_browser) window.headful_var->setChecked(false);
 
   QTimer::singleShot(0, &window, [&] {
     const bool ok =

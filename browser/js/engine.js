@@ -8,8 +8,17 @@
   const BUTTON_INPUTS = new Set(['button', 'submit', 'reset', 'image']);
   const TEXT_VALUE_INPUTS = new Set(['button', 'submit', 'reset']);
 
-  // Trim, and collapse every run of white space (Unicode's, U+3000 included).
-  const normalize = (s) => String(s ?? '').replace(/\s+/g, ' ').trim();
+  // The one text rule, as text/white_space states it for our C++ side: every
+  // run of Unicode White_Space becomes one space, none is left at either end,
+  // U+200B is removed, letter case is kept. JavaScript's \s would take U+FEFF
+  // and miss U+0085, so the class is spelt out.
+  const WHITE_RUN = /[\t\n\v\f\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+/g;
+  const normalize = (s) => {
+    const collapsed = String(s ?? '').replace(/\u200b/g, '').replace(WHITE_RUN, ' ');
+    const start = collapsed.startsWith(' ') ? 1 : 0;
+    const end = collapsed.length - (collapsed.endsWith(' ') ? 1 : 0);
+    return start < end ? collapsed.slice(start, end) : '';
+  };
 
   const makeMatcher = (needle, exact) => {
     const n = normalize(needle);
@@ -20,44 +29,57 @@
 
   const inputType = (el) => (el.getAttribute('type') || 'text').toLowerCase();
 
-  // Text as a reader sees it in the markup: text nodes, button inputs' values;
-  // never script or style content.
-  const elementText = (el) => {
-    if (el.localName === 'input') return TEXT_VALUE_INPUTS.has(inputType(el)) ? el.value : '';
+  // Elements laid out as blocks (or table parts) unless a page restyles them:
+  // their edges separate words, as a line break does.
+  const BLOCKS = new Set([
+    'address', 'article', 'aside', 'blockquote', 'caption', 'center', 'dd', 'details', 'dialog',
+    'dir', 'div', 'dl', 'dt', 'fieldset', 'figcaption', 'figure', 'footer', 'form', 'h1', 'h2',
+    'h3', 'h4', 'h5', 'h6', 'header', 'hgroup', 'hr', 'legend', 'li', 'main', 'menu', 'nav', 'ol',
+    'optgroup', 'option', 'p', 'pre', 'section', 'summary', 'table', 'tbody', 'td', 'tfoot', 'th',
+    'thead', 'tr', 'ul',
+  ]);
+
+  // Text as a reader sees it in the markup: text nodes and button inputs'
+  // values, with images' alt texts for accessible names; never script or
+  // style content. A <br> and the edges of blocks separate words; an open
+  // shadow root's text belongs to its host.
+  const gatherText = (el, withAlt) => {
     let out = '';
     const walk = (node) => {
       for (let c = node.firstChild; c; c = c.nextSibling) {
-        if (c.nodeType === Node.TEXT_NODE) out += c.data;
-        else if (c.nodeType === Node.ELEMENT_NODE && !SKIPPED_TEXT.has(c.localName)) {
-          if (c.localName === 'input') out += elementText(c);
-          else walk(c);
+        if (c.nodeType === Node.TEXT_NODE) {
+          out += c.data;
+          continue;
+        }
+        if (c.nodeType !== Node.ELEMENT_NODE || SKIPPED_TEXT.has(c.localName)) continue;
+        const tag = c.localName;
+        if (tag === 'br') {
+          out += '\n';
+        } else if (withAlt && (tag === 'img' || (tag === 'input' && inputType(c) === 'image'))) {
+          out += ' ' + (c.getAttribute('alt') || '') + ' ';
+        } else if (tag === 'input') {
+          out += TEXT_VALUE_INPUTS.has(inputType(c)) ? c.value : '';
+        } else if (BLOCKS.has(tag)) {
+          out += '\n';
+          walk(c);
+          out += '\n';
+        } else {
+          walk(c);
         }
       }
+      if (node.shadowRoot) walk(node.shadowRoot);
     };
     walk(el);
     return out;
   };
 
-  // Content text for accessible names: text plus images' alt texts.
-  const contentText = (el) => {
-    let out = '';
-    const walk = (node) => {
-      for (let c = node.firstChild; c; c = c.nextSibling) {
-        if (c.nodeType === Node.TEXT_NODE) out += c.data;
-        else if (c.nodeType === Node.ELEMENT_NODE && !SKIPPED_TEXT.has(c.localName)) {
-          if (c.localName === 'img' || (c.localName === 'input' && inputType(c) === 'image')) {
-            out += ' ' + (c.getAttribute('alt') || '') + ' ';
-          } else if (c.localName === 'input') {
-            out += elementText(c);
-          } else {
-            walk(c);
-          }
-        }
-      }
-    };
-    walk(el);
-    return out;
+  const elementText = (el) => {
+    if (el.localName === 'input') return TEXT_VALUE_INPUTS.has(inputType(el)) ? el.value : '';
+    return gatherText(el, false);
   };
+
+  // Content text for accessible names: text plus images' alt texts.
+  const contentText = (el) => gatherText(el, true);
 
   const roleOf = (el) => {
     const explicit = (el.getAttribute('role') || '').trim().split(/\s+/)[0].toLowerCase();
@@ -129,9 +151,25 @@
     return el.checkVisibility ? !el.checkVisibility() : el.getClientRects().length === 0;
   };
 
+  // Every element under the roots, open shadow trees included.
   const allElements = (roots) => {
     const out = [];
-    for (const root of roots) out.push(...root.querySelectorAll('*'));
+    const collect = (root) => {
+      for (const el of root.querySelectorAll('*')) {
+        out.push(el);
+        if (el.shadowRoot) collect(el.shadowRoot);
+      }
+    };
+    for (const root of roots) {
+      collect(root);
+      if (root.shadowRoot) collect(root.shadowRoot);
+    }
+    return out;
+  };
+
+  const childElements = (el) => {
+    const out = Array.from(el.children);
+    if (el.shadowRoot) out.push(...el.shadowRoot.children);
     return out;
   };
 
@@ -149,12 +187,7 @@
         (el) => !SKIPPED_TEXT.has(el.localName) && el.localName !== 'html' &&
             match(elementText(el)));
     const set = new Set(candidates);
-    return candidates.filter((el) => {
-      for (let c = el.firstElementChild; c; c = c.nextElementSibling) {
-        if (set.has(c)) return false;
-      }
-      return true;
-    });
+    return candidates.filter((el) => !childElements(el).some((c) => set.has(c)));
   };
 
   const byTitle = (roots, step) => {
@@ -163,13 +196,60 @@
         (el) => el.hasAttribute('title') && match(el.getAttribute('title')));
   };
 
+  // The element itself, then the hosts of the shadow trees it lies in.
+  const hostChain = (el) => {
+    const chain = [el];
+    for (let root = el.getRootNode(); root.host; root = root.host.getRootNode()) {
+      chain.push(root.host);
+    }
+    return chain;
+  };
+
+  // Document order, with a shadow tree's content right after its host.
+  const compareOrder = (a, b) => {
+    if (a === b) return 0;
+    if (a.getRootNode() !== b.getRootNode()) {
+      const chainA = hostChain(a);
+      const chainB = hostChain(b);
+      for (const x of chainA) {
+        const y = chainB.find((n) => n.getRootNode() === x.getRootNode());
+        if (!y) continue;
+        if (x === y) return chainA.indexOf(x) < chainB.indexOf(y) ? -1 : 1;
+        return x.compareDocumentPosition(y) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+      }
+    }
+    return a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+  };
+
   const inDocumentOrder = (elements) => {
     const unique = Array.from(new Set(elements));
-    if (unique.length > 1) {
-      unique.sort((a, b) =>
-          a === b ? 0 : (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
-    }
+    if (unique.length > 1) unique.sort(compareOrder);
     return unique;
+  };
+
+  // Elements handed out by key: the same element keeps its key, and a key
+  // finds nothing once its element has left the document, so an action aimed
+  // at a judged element can never land on a look-alike drawn in its place.
+  const pinPrefix = Math.random().toString(36).slice(2) + '-';
+  let pinCount = 0;
+  const pinKeys = new WeakMap();
+  const pinned = new Map();
+  const pin = (el) => {
+    let key = pinKeys.get(el);
+    if (!key) {
+      key = pinPrefix + ++pinCount;
+      pinKeys.set(el, key);
+      pinned.set(key, new WeakRef(el));
+    }
+    return key;
+  };
+  const unpin = (key) => {
+    const el = pinned.get(key)?.deref();
+    if (!el || !el.isConnected) {
+      if (!el) pinned.delete(key);
+      throw new Error('the element is no longer in the document');
+    }
+    return el;
   };
 
   const query = (steps) => {
@@ -189,6 +269,7 @@
           next = current.filter((el) => el !== document && match(elementText(el)));
           break;
         }
+        case 'pinned': next = [unpin(step.value)]; break;
         case 'first': next = current.slice(0, 1); break;
         case 'nth': next = current.slice(step.index, step.index + 1); break;
         default: throw new Error('unknown selector step ' + step.kind);
@@ -208,21 +289,131 @@
     const cls = el.getAttribute('class');
     if (cls) s += ' class="' + cls + '"';
     s += '>';
-    const text = normalize(elementText(el));
-    if (text) s += (text.length > 40 ? text.slice(0, 40) + '…' : text);
+    // Shortened by code points: a cut through a surrogate pair would leave
+    // half a character in the message.
+    const chars = Array.from(normalize(elementText(el)));
+    if (chars.length) s += chars.slice(0, 40).join('') + (chars.length > 40 ? '…' : '');
     return s;
   };
 
   // What a trusted click at the element's centre would land on: '' when the
   // element itself (or a label that forwards to it), else the obstacle.
+  // The documents from the element's own up to the top one, as far as the
+  // frames around it let us reach (same origin).
+  const documentChain = (el) => {
+    const docs = [];
+    for (let doc = el.ownerDocument; doc;) {
+      docs.push(doc);
+      let owner = null;
+      try { owner = doc.defaultView && doc.defaultView.frameElement; } catch { owner = null; }
+      doc = owner ? owner.ownerDocument : null;
+    }
+    return docs;
+  };
+
+  const isInside = (target, el) =>
+    !!target && (target === el || el.contains(target) ||
+                 (target.localName === 'label' && target.control === el));
+
+  // The element that would receive a click at the element's centre, checked
+  // in its own document and, through each frame element around it, in the
+  // documents above: an overlay in a parent document also intercepts.
+  // '' when the element itself would get it.
   const hitTarget = (el) => {
     const rects = el.getClientRects();
     const r = rects.length ? rects[0] : el.getBoundingClientRect();
-    const hit = el.ownerDocument.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    if (!hit) return 'the element is outside the viewport';
-    if (hit === el || el.contains(hit)) return '';
-    if (hit.localName === 'label' && hit.control === el) return '';
-    return describe(hit) + ' intercepts pointer events';
+    let x = r.left + r.width / 2;
+    let y = r.top + r.height / 2;
+    let target = el;
+    for (let doc = el.ownerDocument; doc;) {
+      const hit = doc.elementFromPoint(x, y);
+      if (!hit) return 'the element is outside the viewport';
+      if (!isInside(hit, target)) return describe(hit) + ' intercepts pointer events';
+      let owner = null;
+      try { owner = doc.defaultView && doc.defaultView.frameElement; } catch { owner = null; }
+      if (!owner) return '';
+      const box = owner.getBoundingClientRect();
+      const style = owner.ownerDocument.defaultView.getComputedStyle(owner);
+      x += box.left + owner.clientLeft + (parseFloat(style.paddingLeft) || 0);
+      y += box.top + owner.clientTop + (parseFloat(style.paddingTop) || 0);
+      target = owner;
+      doc = owner.ownerDocument;
+    }
+    return '';
+  };
+
+  // A document whose parser or render-blocking style sheets are still at work
+  // lays its elements out again when they arrive: a box measured before then
+  // is not where the element will be.
+  const layoutPending = (doc) => {
+    if (doc.readyState === 'loading') return true;
+    if (doc.readyState === 'complete') return false;
+    return Array.from(doc.querySelectorAll('link[rel~="stylesheet" i]')).some((link) => {
+      if (link.sheet || link.disabled || link.relList.contains('alternate')) return false;
+      const media = link.getAttribute('media');
+      try { return !media || doc.defaultView.matchMedia(media).matches; } catch { return true; }
+    });
+  };
+
+  const layoutSettled = (el) => documentChain(el).every((doc) => !layoutPending(doc));
+
+  // Watches where the next press and click go, in the element's document and
+  // every document above it that we can reach. Events aimed at anything but
+  // the element are stopped before the page sees them when `block` is set, or
+  // when the element has moved since it was measured: a click that would land
+  // elsewhere then does nothing at all. (Without `block`, a click on whatever
+  // covers an element that stayed put goes through.)
+  const armWitness = (el, block) => {
+    disarmWitness();
+    const seen = {down: null, click: null};
+    const listeners = [];
+    const box = boxOf(el);
+    const watch = (type, slot) => {
+      const handler = (event) => {
+        const target = event.composedPath()[0] || event.target;
+        if (slot && !seen[slot]) seen[slot] = target;
+        if (!isInside(target, el) && (block || !el.isConnected || boxOf(el) !== box)) {
+          event.preventDefault();
+          event.stopImmediatePropagation();
+        }
+      };
+      for (const doc of documentChain(el)) {
+        const win = doc.defaultView;
+        if (!win) continue;
+        win.addEventListener(type, handler, true);
+        listeners.push(() => win.removeEventListener(type, handler, true));
+      }
+    };
+    watch('pointerdown', 'down');
+    watch('mousedown', 'down');
+    watch('pointerup', null);
+    watch('mouseup', null);
+    watch('click', 'click');
+    witness = {el, seen, box, remove: () => listeners.forEach((off) => off())};
+    return true;
+  };
+
+  const boxOf = (el) => {
+    const r = el.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height].join(',');
+  };
+
+  let witness = null;
+  const disarmWitness = () => {
+    if (witness) witness.remove();
+    witness = null;
+  };
+
+  // What the armed witness saw: whether the press or the click reached the
+  // element, else what it went to, and whether the element moved meanwhile.
+  const readWitness = () => {
+    if (!witness) return {armed: false};
+    const {el, seen, box} = witness;
+    disarmWitness();
+    const reached = isInside(seen.down, el) || isInside(seen.click, el);
+    const other = seen.down || seen.click;
+    return {armed: true, reached, moved: !el.isConnected || boxOf(el) !== box,
+            target: other ? describe(other) : ''};
   };
 
   const isDisabled = (el) => {
@@ -250,6 +441,7 @@
     let done = false;
     let lastReason = 'no element matches';
     let raf = 0;
+    let frames = 0;
     const finish = (fn, value) => {
       if (done) return;
       done = true;
@@ -262,7 +454,7 @@
     const probe = () => {
       if (done) return;
       try {
-        const r = check();
+        const r = check(frames);
         if (r.value) finish(resolve, r.value);
         else lastReason = r.reason;
       } catch (e) {
@@ -271,8 +463,8 @@
     };
     const observer = new MutationObserver(probe);
     observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
-    const frame = () => { probe(); if (!done) raf = requestAnimationFrame(frame); };
-    const interval = setInterval(probe, 100);
+    const frame = () => { frames++; probe(); if (!done) raf = requestAnimationFrame(frame); };
+    const interval = setInterval(() => { frames++; probe(); }, 100);
     const timer = setTimeout(() => finish(reject, new Error('__tavemir_timeout__:' + lastReason)),
                              Math.max(0, timeoutMs));
     frame();
@@ -285,23 +477,27 @@
     return {value: el};
   };
 
-  // Visible, stable (same box over consecutive frames unless nothing in the
-  // document animates), enabled and, for fill, editable.
+  // Visible, laid out for good (parser and style sheets done), stable (the
+  // same box in two consecutive frames), enabled and, for fill, editable.
   const actionableCheck = (steps, opts) => {
     let lastEl = null;
     let lastBox = '';
-    return () => {
+    let lastFrame = -1;
+    return (frame) => {
       const el = pick(query(steps));
       if (!el) return {reason: 'no element matches'};
       if (opts.force) return {value: el};
       if (!isVisible(el)) return {reason: 'element is not visible'};
+      if (!layoutSettled(el)) return {reason: 'the page is still loading its style sheets'};
       const r = el.getBoundingClientRect();
       const box = [r.left, r.top, r.width, r.height].join(',');
-      const animating = document.getAnimations().length > 0;
-      const stable = !animating || (el === lastEl && box === lastBox);
-      lastEl = el;
-      lastBox = box;
-      if (!stable) return {reason: 'element is not stable'};
+      if (el !== lastEl || box !== lastBox) {
+        lastEl = el;
+        lastBox = box;
+        lastFrame = frame;
+        return {reason: 'element is not stable'};
+      }
+      if (frame === lastFrame) return {reason: 'element is not stable'};
       if (opts.enabled && isDisabled(el)) return {reason: 'element is disabled'};
       if (opts.editable && !isEditable(el)) return {reason: 'element is not editable'};
       if (opts.pointer) {
@@ -315,8 +511,84 @@
     };
   };
 
+  const framePresented = () => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+    setTimeout(() => resolve(true), 200);
+  });
+
+  // The visible rows (`rowCss`) that carry their own visible tick (`tickCss`,
+  // check boxes or radio buttons): for each tick inside the roots (the
+  // document when `steps` is empty), the nearest row around it. A row's tick
+  // is its first one; a row that holds other such rows is a container
+  // (layout, not an entry). Rows whose text contains `text` (not exact; every
+  // row when `text` is empty) come with their cells' and their own text.
+  const rowVisible = (row) => row.ownerDocument.defaultView.getComputedStyle(row).visibility === 'visible';
+
+  const tickRowsNow = (steps, rowCss, tickCss, text) => {
+    const roots = steps.length ? query(steps) : [document];
+    const ticks = new Map();
+    for (const root of roots) {
+      for (const tick of root.querySelectorAll(tickCss)) {
+        const row = tick.closest(rowCss);
+        if (!row || ticks.has(row) || (root !== document && !root.contains(row))) continue;
+        // A row hidden by display is seen through its tick; visibility may
+        // be set on the row alone.
+        if (isVisible(tick) && rowVisible(row)) ticks.set(row, tick);
+      }
+    }
+    const containers = new Set();
+    for (const row of ticks.keys()) {
+      for (let up = row.parentElement; up; up = up.parentElement) {
+        if (ticks.has(up)) containers.add(up);
+      }
+    }
+    const match = text ? makeMatcher(text, false) : () => true;
+    // One root's rows come in document order already; sorting a long list
+    // of siblings would cost far more than the rest.
+    const rows = roots.length > 1 ? inDocumentOrder(Array.from(ticks.keys())) : ticks.keys();
+    return Array.from(rows, (row) => {
+      const tick = ticks.get(row);
+      const item = {
+        row: pin(row),
+        tick: pin(tick),
+        ticked: Boolean(tick.checked),
+        container: containers.has(row),
+        hasText: false,
+      };
+      const rowText = elementText(row);
+      if (match(rowText)) {
+        item.hasText = true;
+        item.text = rowText;
+        item.cells = Array.from(row.cells || row.children, elementText);
+        item.cellWithText = item.cells.findIndex(match);
+      }
+      return item;
+    });
+  };
+
+  // With `text`, waits until a row that is no container holds it. Once a
+  // probe has failed, a cheap test on the roots' whole text keeps a long
+  // list's idle probes short.
+  const tickRows = (steps, rowCss, tickCss, text, timeoutMs) => {
+    if (!text) return tickRowsNow(steps, rowCss, tickCss, '');
+    const match = makeMatcher(text, false);
+    let failed = false;
+    return waitUntil(() => {
+      const roots = steps.length ? query(steps) : [document.documentElement];
+      if (failed && !roots.some((root) => match(elementText(root)))) {
+        return {reason: 'no row holds the text'};
+      }
+      failed = true;
+      const rows = tickRowsNow(steps, rowCss, tickCss, text);
+      if (rows.some((row) => row.hasText && !row.container)) return {value: rows};
+      return {reason: 'no row with a tick of its own holds the text'};
+    }, timeoutMs);
+  };
+
   globalThis.__tavemir = {
     normalize,
+    matches: (needle, exact, text) => makeMatcher(needle, exact)(text),
+    tickRows,
     accessibleName,
     elementText,
     query,
@@ -326,10 +598,7 @@
     count: (steps) => query(steps).length,
     // Resolves once a frame has been drawn since the call (two animation
     // frames), or after 200 ms where frames do not run.
-    framePresented: () => new Promise((resolve) => {
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
-      setTimeout(() => resolve(true), 200);
-    }),
+    framePresented,
     // Resolves after the next frame, or after 100 ms where frames do not run.
     nextFrame: () => new Promise((resolve) => {
       requestAnimationFrame(() => resolve(true));
@@ -339,6 +608,23 @@
     waitFor: (steps, state, timeoutMs) => waitUntil(stateCheck(steps, state), timeoutMs),
     waitActionable: (steps, opts, timeoutMs) => waitUntil(actionableCheck(steps, opts), timeoutMs),
     hitTarget,
+    // Before a pointer action measures the element: scrolled into view, its
+    // documents laid out for good, and (in a shown window) that layout drawn.
+    // Then a witness is armed for the events that follow.
+    preparePointer: (el, opts, timeoutMs) =>
+      waitUntil(() => (layoutSettled(el) ? {value: true}
+                                          : {reason: 'the page is still loading its style sheets'}),
+                timeoutMs)
+          .then(() => {
+            if (opts.scroll) {
+              if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
+              else el.scrollIntoView({block: 'center', inline: 'center'});
+            }
+            return opts.shown ? framePresented() : true;
+          })
+          .then(() => (opts.witness ? armWitness(el, opts.block) : true)),
+    readWitness,
+    disarmWitness: () => { disarmWitness(); return true; },
     scrollIntoView: (el) => {
       if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
       else el.scrollIntoView({block: 'center', inline: 'center'});

@@ -165,7 +165,8 @@ TEST_F(FaultTest, ListNeverCompletingFailsWithTheCompletionMessage) {
 struct RefusalCase {
   const char* label;
   std::set<std::string> scenarios;
-  bool wrong_password;  // else: an earlier run leaves its session open
+  bool wrong_password;       // else: an earlier run leaves its session open
+  const char* printer_says;  // the simulator's refusal, as its login page shows it
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -175,7 +176,9 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 class LoginRefusedTest : public FaultTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 // The printer refuses the login: the run never reaches the menu, fails on
-// that wait's time-out, changes nothing, and shows no password anywhere.
+// that wait's time-out, changes nothing, and shows no password anywhere. Just
+// before the failure the log says the login screen is still up, with the
+// printer's own words.
 TEST_P(LoginRefusedTest, FailsOnTheMenuWaitAndChangesNothing) {
   const RefusalCase& c = GetParam();
   start({.scenarios = c.scenarios});
@@ -198,7 +201,14 @@ TEST_P(LoginRefusedTest, FailsOnTheMenuWaitAndChangesNothing) {
   EXPECT_TRUE(outcome.timed_out()) << outcome.message();
   EXPECT_NE(outcome.message().find(automation::pages::kDeviceManagementLink), std::string::npos)
       << outcome.message();
-  EXPECT_EQ(outcome.log, login_start());
+  ASSERT_EQ(outcome.log.size(), login_start().size() + 1);
+  EXPECT_EQ(std::vector<std::string>(outcome.log.begin(), outcome.log.end() - 1), login_start());
+  const std::string hint = outcome.log.back();
+  EXPECT_EQ(
+      hint.rfind("로그인 실패로 보입니다: 로그인 화면이 그대로입니다(ID/비밀번호 확인) 화면: ", 0),
+      0u)
+      << hint;
+  EXPECT_NE(hint.find(c.printer_says), std::string::npos) << hint;
   EXPECT_FALSE(faults_test::outcome_mentions(outcome, r.admin_pw));
   EXPECT_FALSE(faults_test::outcome_mentions(outcome, kPassword));
   expect_book_unchanged();
@@ -210,8 +220,14 @@ TEST_P(LoginRefusedTest, FailsOnTheMenuWaitAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, LoginRefusedTest,
-    ::testing::Values(RefusalCase{"wrong_password", {}, true},
-                      RefusalCase{"second_session_while_one_is_open", {"single-session"}, false}),
+    ::testing::Values(
+        RefusalCase{
+            "wrong_password", {}, true, "로그인 사용자 이름 또는 로그인 암호가 올바르지 않습니다."},
+        RefusalCase{
+            "second_session_while_one_is_open",
+            {"single-session"},
+            false,
+            "다른 관리자가 로그인되어 있어 로그인할 수 없습니다. 잠시 후 다시 시도하십시오."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // With one session at a time, a run that logs out frees the printer for the

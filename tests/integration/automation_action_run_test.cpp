@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "automation/printer_pages.hpp"
+#include "printer_sim/site.hpp"
 #include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/automation_xvfb.hpp"
@@ -117,7 +118,8 @@ TEST_F(ActionRunTest, PasswordNeverShows) {
 }
 
 // A wrong password leaves the login page up: the menu never shows and the
-// run fails on its wait (20 s), with nothing of the password anywhere.
+// run fails on its wait (20 s), with nothing of the password anywhere; the
+// last line says the login screen stayed, in the printer's words.
 TEST_F(ActionRunTest, WrongPasswordFailsWithoutShowingIt) {
   start_simulator();
   auto request = this->request("update", "scan", "10.20.30.40");
@@ -133,7 +135,14 @@ TEST_F(ActionRunTest, WrongPasswordFailsWithoutShowingIt) {
   EXPECT_EQ(outcome.log, (std::vector<std::string>{
                              "시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
                              "접속: " + automation::pages::entry_url(sim().address()),
-                             "클릭: 로그인 (force)", "클릭: 로그인 버튼 (force)"}));
+                             "클릭: 로그인 (force)", "클릭: 로그인 버튼 (force)",
+                             "로그인 실패로 보입니다: 로그인 화면이 그대로입니다(ID/비밀번호 확인) "
+                             "화면: Web Image Monitor " +
+                                 std::string(printer_sim::kModelName) +
+                                 " 로그인 로그인 사용자 이름 또는 로그인 암호가 올바르지 "
+                                 "않습니다."}));
+  EXPECT_NE(outcome.message().find(automation::pages::kDeviceManagementLink), std::string::npos)
+      << outcome.message();
   EXPECT_EQ(sim().logins(), 0);
   EXPECT_FALSE(sim().admin_logged_in());
   for (const auto& line : outcome.log) EXPECT_EQ(line.find(wrong), std::string::npos);

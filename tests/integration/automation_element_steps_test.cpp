@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "automation/element_steps.hpp"
+#include "automation/entry_list.hpp"
 #include "browser/errors.hpp"
 #include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_recording_log.hpp"
+#include "tests/support/browser_fixture.hpp"
+#include "text/white_space.hpp"
 
 namespace {
 
@@ -75,21 +78,11 @@ constexpr char kClickPage[] = R"HTML(<!DOCTYPE html>
 <p style="margin-top: 140px">
   <a id="plain" href="javascript:void(0)" onclick="mark('plain')">이동</a>
   <a id="hidden" href="javascript:void(0)" onclick="mark('hidden')">숨김</a>
-  <a id="busy" href="javascript:void(0)" onmousedown="block()" onclick="mark('busy')">바쁨</a>
   <span id="later"></span>
 </p>
 <p id="out"></p>
 <script>
   function mark(what) { document.getElementById('out').textContent += what + ';'; }
-  // The first press keeps the page busy for longer than the first click may
-  // take, so that click fails and the second one goes through.
-  let blocked = false;
-  function block() {
-    if (blocked) return;
-    blocked = true;
-    const until = Date.now() + 12000;
-    while (Date.now() < until) {}
-  }
   setTimeout(() => {
     document.getElementById('later').innerHTML =
         '<a id="late" href="javascript:void(0)" onclick="mark(\'late\')">나중</a>';
@@ -123,7 +116,7 @@ TEST_F(ElementStepsTest, SafeClick) {
       {"covered element",
        "#covered",
        false,
-       1000ms,
+       3000ms,
        {"클릭: 라벨 (force-retry)"},
        Failure::None,
        "cover;"},
@@ -149,19 +142,34 @@ TEST_F(ElementStepsTest, SafeClick) {
   }
 }
 
-// With force already on, a click that fails is retried with force once more.
-// The page blocks inside the first press for 12 s. Whether the first click
-// gives up after its 8 s or, once its events are on their way, after the
-// browser layer's 10 s, the page is free again before the retry's 8 s end.
-TEST_F(ElementStepsTest, SafeClickRetriesAFailedForcedClick) {
-  session_.open_work_html(kClickPage);
-  const auto work = session_.work();
+// A click whose events went out but which the browser confirms late may have
+// acted (a submit): the forced retry must not click a second time. The
+// button's handler waits on a request that the test holds until the step
+// has given up.
+TEST_F(ElementStepsTest, SafeClickDoesNotRepeatAClickSentButNotConfirmed) {
+  test_support::PageServer server;
+  server.add("/submit", "saved", "text/plain");
+  server.add("/form", R"HTML(<button onclick="
+      const r = new XMLHttpRequest(); r.open('GET', '/submit', false); r.send();
+      document.title += 'saved;'">저장</button>)HTML");
+  server.hold("/submit");
+  session_.page().navigate(server.url("/form"));
+  session_.page().set_input_acknowledge_timeout(300ms);
   RecordingLog log;
-  const Failure failure =
-      outcome_of([&] { automation::safe_click(work.locator("#busy"), log, "라벨", true, 8000ms); });
-  EXPECT_EQ(name_of(failure), name_of(Failure::None));
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"클릭: 라벨 (force-retry)"});
-  work.locator("#out").filter_has_text("busy;").wait_for(browser::WaitState::Attached, 10000ms);
+  try {
+    automation::safe_click(session_.page().locator("button"), log, "저장", true, 1000ms);
+    ADD_FAILURE() << "expected an error";
+  } catch (const browser::TimeoutError& e) {
+    ADD_FAILURE() << "the click went out; not a time-out: " << e.what();
+  } catch (const browser::InputNotAcknowledged& e) {
+    EXPECT_NE(std::string(e.what()).find("sent but"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(log.lines().empty());
+  ASSERT_TRUE(server.wait_for_hits("/submit", 1));
+  server.release("/submit");
+  session_.page().locator("title").wait_for(browser::WaitState::Attached, 10000ms);
+  EXPECT_EQ(session_.page().evaluate("() => document.title"), "saved;");
+  EXPECT_EQ(server.hits("/submit"), 1);
 }
 
 // ----------------------------------------------------------- fill_and_verify
@@ -310,6 +318,36 @@ std::string late_list_page(const std::string& rows) {
          nlohmann::json(rows).dump() + "; }, 300);</script>";
 }
 
+// A row whose name cell holds a small table (an icon and the name), as some
+// models draw it.
+std::string nested_row(const std::string& name) {
+  return "<tr><td><input type='checkbox'></td><td><table><tr><td><img alt=''></td><td>" +
+         html_escape(name) + "</td></tr></table></td><td>SMB</td></tr>";
+}
+
+// A list that runs `script` (with `rows`, the list body, in scope) once, on
+// the first event of `event_name` inside the list; the list sits lower than
+// in the other pages, away from where earlier pages left the pointer.
+std::string list_page_reacting(const std::vector<std::string>& names, const std::string& event_name,
+                               const std::string& script) {
+  return "<!DOCTYPE html><meta charset='utf-8'><table style='margin-top: 260px'>"
+         "<tbody id='ReportListArea_TableBody'>" +
+         rows_of(names) +
+         "</tbody></table><script>"
+         "const rows = document.getElementById('ReportListArea_TableBody');"
+         "const react = () => { rows.removeEventListener('" +
+         event_name + "', react, true); " + script +
+         " };"
+         "rows.addEventListener('" +
+         event_name + "', react, true);</script>";
+}
+
+// Draws the list anew with its rows rotated by one: the row under the
+// pointer now belongs to another entry.
+constexpr char kRotateRows[] =
+    "const html = Array.from(rows.rows, (r) => r.outerHTML);"
+    "html.unshift(html.pop()); rows.innerHTML = html.join('');";
+
 struct RowCase {
   const char* what;
   std::string page;
@@ -317,59 +355,153 @@ struct RowCase {
   Failure failure;
   std::vector<bool> checked;  // every input of the page, in document order
   std::vector<std::string> in_message;
+  std::string taken = {};  // the entry the log names
+  bool partial = false;    // taken as the only row containing the name
 };
 
 TEST_F(ElementStepsTest, SelectRowByName) {
   const std::string special = "a'b\"c*[x](y)^$\\ <b>";
   const RowCase cases[] = {
+      // First, while the pointer is nowhere near the list.
+      {"list drawn anew on the first pointer event over it",
+       list_page_reacting({"scan2", "scan", "myscan"}, "pointerover", kRotateRows),
+       "scan",
+       Failure::None,
+       {false, false, true},
+       {},
+       "scan"},
       {"exact name after names that contain it",
        list_page(rows_of({"myscan", "scan2", "scan"})),
        "scan",
        Failure::None,
        {false, false, true},
-       {}},
+       {},
+       "scan"},
       {"layout row around the rows is no candidate",
        layout_page(rows_of({"scan2", "scan", "홍길동"})),
        "scan",
        Failure::None,
        {false, false, true, false},
-       {}},
+       {},
+       "scan"},
+      {"layout row around a single partial match",
+       layout_page(rows_of({"홍길동", "myscan"})),
+       "scan",
+       Failure::None,
+       {false, false, true},
+       {},
+       "myscan",
+       true},
       {"single partial match",
        list_page(rows_of({"홍길동", "myscan", "김철수"})),
        "scan",
        Failure::None,
        {false, true, false},
-       {}},
+       {},
+       "myscan",
+       true},
+      {"case-only twin is the single partial match",
+       list_page(rows_of({"홍길동", "Scan"})),
+       "scan",
+       Failure::None,
+       {false, true},
+       {},
+       "Scan",
+       true},
       {"exact match is case-sensitive",
        list_page(rows_of({"Scan", "scan"})),
        "scan",
        Failure::None,
        {false, true},
-       {}},
+       {},
+       "scan"},
       {"cell text is trimmed",
        list_page(rows_of({"scan2", "\u3000scan "})),
        "scan",
        Failure::None,
        {false, true},
-       {}},
+       {},
+       "scan"},
+      {"no-break space in the name cell",
+       list_page(rows_of({"a\u00A0b", "a b2"})),
+       "a b",
+       Failure::None,
+       {true, false},
+       {},
+       "a b"},
+      {"name cell holding a nested table",
+       list_page(nested_row("scan2") + nested_row("scan") + nested_row("myscan")),
+       "scan",
+       Failure::None,
+       {false, true, false},
+       {},
+       "scan"},
+      {"hidden template row and collapsed copy",
+       list_page("<tr style='display:none'><td><input type='checkbox'></td><td>scan</td></tr>" +
+                 entry_row("scan") +
+                 "<tr style='visibility:collapse'><td><input type='checkbox'></td>"
+                 "<td>scan</td></tr>"),
+       "scan",
+       Failure::None,
+       {false, true, false},
+       {},
+       "scan"},
+      {"row ticked beforehand elsewhere is unticked",
+       list_page("<tr><td><input type='checkbox' checked></td><td>scan2</td></tr>" +
+                 entry_row("scan")),
+       "scan",
+       Failure::None,
+       {false, true},
+       {},
+       "scan"},
       {"name is plain text",
        list_page(rows_of({"ab", special})),
        special,
        Failure::None,
        {false, true},
-       {}},
+       {},
+       special},
       {"radio button",
        list_page(entry_row("scan2", "radio") + entry_row("scan", "radio")),
        "scan",
        Failure::None,
        {false, true},
-       {}},
+       {},
+       "scan"},
       {"rows filled in later",
        late_list_page(rows_of({"scan2", "scan"})),
        "scan",
        Failure::None,
        {false, true},
-       {}},
+       {},
+       "scan"},
+      {"list drawing its exact row only after the tick",
+       list_page_reacting({"myscan", "홍길동"}, "change",
+                          "rows.insertAdjacentHTML('beforeend', " +
+                              nlohmann::json(entry_row("scan")).dump() + ");"),
+       "scan",
+       Failure::Message,
+       {false, false, false},
+       {"체크를 확인하지 못했습니다", "다른 행이 대상", "체크를 모두 해제했으며"},
+       "myscan",
+       true},
+      {"page moving the tick to another row",
+       list_page_reacting({"scan", "scan2"}, "change",
+                          "const boxes = rows.querySelectorAll('input');"
+                          "boxes[0].checked = false; boxes[1].checked = true;"),
+       "scan",
+       Failure::Message,
+       {false, false},
+       {"체크를 확인하지 못했습니다", "체크되지 않았습니다"},
+       "scan"},
+      {"tick elsewhere that cannot be taken back",
+       list_page("<tr><td><input type='radio' name='other' checked></td><td>scan2</td></tr>" +
+                 entry_row("scan")),
+       "scan",
+       Failure::Message,
+       {true, false},
+       {"다른 항목에도 체크가 있습니다", "체크를 모두 해제하지 못했으며"},
+       "scan"},
       {"several partial matches",
        list_page(rows_of({"myscan", "scan2", "홍길동"})),
        "scan",
@@ -409,15 +541,39 @@ TEST_F(ElementStepsTest, SelectRowByName) {
     for (const auto& text : c.in_message) {
       EXPECT_NE(message.find(text), std::string::npos) << message;
     }
-    if (c.failure == Failure::None) {
-      EXPECT_EQ(log.lines(),
-                (std::vector<std::string>{"대상 찾기: '" + c.name + "'", "✅ 대상 체크 완료"}));
-      ASSERT_TRUE(row);
-      EXPECT_NE(text_of(*row).find(c.name), std::string::npos) << text_of(*row);
-    } else {
-      EXPECT_EQ(log.lines(), std::vector<std::string>{"대상 찾기: '" + c.name + "'"});
+    std::vector<std::string> expected_log = {"대상 찾기: '" + c.name + "'"};
+    if (c.partial) {
+      expected_log.push_back("대상: '" + c.taken + "' ('" + c.name +
+                             "'을(를) 포함하는 유일한 항목)");
     }
+    if (!c.taken.empty()) expected_log.push_back("대상 항목: '" + c.taken + "'");
+    if (c.failure == Failure::None) {
+      expected_log.push_back("✅ 대상 체크 완료");
+      ASSERT_TRUE(row);
+      EXPECT_NE(text_rule::normalize(text_of(*row)).find(c.taken), std::string::npos)
+          << text_of(*row);
+    }
+    EXPECT_EQ(log.lines(), expected_log);
   }
+}
+
+// ---------------------------------------------------------- list_entry_names
+
+TEST_F(ElementStepsTest, ListEntryNames) {
+  // A layout row with a tick of its own around the list, a hidden template,
+  // a row without a tick, a nested name table and a no-break space.
+  session_.open_work_html(layout_page(
+      "<tr style='display:none'><td><input type='checkbox'></td><td>template</td></tr>" +
+      entry_row("a\u00A0 b") + nested_row("scan") + entry_row("no tick", "") +
+      entry_row("홍길동", "radio")));
+  const auto entries = automation::list_entry_names(session_.work(), 5000ms);
+  std::vector<std::vector<std::string>> cells;
+  for (const auto& entry : entries) cells.push_back(entry.cells);
+  EXPECT_EQ(cells, (std::vector<std::vector<std::string>>{
+                       {"a b", "SMB", "\\\\server\\share"},
+                       {"scan", "SMB"},
+                       {"홍길동", "SMB", "\\\\server\\share"},
+                   }));
 }
 
 }  // namespace

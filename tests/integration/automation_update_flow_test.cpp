@@ -32,6 +32,8 @@ struct SuccessCase {
   std::string target;
   std::vector<Entry> extra;  // added to the book before the run
   LogEdit edit = LogEdit::None;
+  std::string partial_match = {};  // the entry taken as the only one containing the name
+  int book_size = 0;
 };
 
 void PrintTo(const SuccessCase& c, std::ostream* os) {
@@ -53,14 +55,15 @@ class UpdateTest : public automation_test::SimulatorTest,
 
 TEST_P(UpdateTest, ChangesOnlyTheNamedEntry) {
   const SuccessCase& c = GetParam();
-  start_simulator(c.scenarios);
+  start_simulator(c.scenarios, c.book_size);
   for (const auto& entry : c.extra) sim().add_entry(entry);
   const auto before = sim().entries();
+  const std::string taken = c.partial_match.empty() ? c.target : c.partial_match;
 
   const RunOutcome outcome = run_action("update", c.target, kNewServer);
 
   ASSERT_TRUE(outcome.ok()) << outcome.message();
-  std::vector<std::string> flow = update_lines(c.target);
+  std::vector<std::string> flow = update_lines(c.target, c.partial_match);
   std::vector<std::string> logout = logout_lines();
   switch (c.edit) {
     case LogEdit::None:
@@ -75,12 +78,20 @@ TEST_P(UpdateTest, ChangesOnlyTheNamedEntry) {
       logout = {"주의: 로그아웃 클릭 실패(이미 로그아웃일 수 있음)"};
       break;
   }
-  EXPECT_EQ(outcome.log, lines({start_lines(), flow, logout}));
+  const auto split = automation_test::split_dialog_lines(outcome.log);
+  EXPECT_EQ(split.steps, lines({start_lines(), flow, logout}));
+  if (c.scenarios.count("stray-dialog")) {
+    // Each dismissed dialog is told, wherever it came in the run.
+    EXPECT_FALSE(split.dialogs.empty());
+    for (const auto& line : split.dialogs) EXPECT_EQ(line, automation_test::stray_dialog_line());
+  } else {
+    EXPECT_TRUE(split.dialogs.empty()) << split.dialogs.front();
+  }
 
-  Entry changed = entry_named(before, c.target);
+  Entry changed = entry_named(before, taken);
   changed.protocol = "FTP";
   changed.server = kNewServer;
-  EXPECT_EQ(describe(sim().entries()), describe(with_entry_replaced(before, c.target, changed)));
+  EXPECT_EQ(describe(sim().entries()), describe(with_entry_replaced(before, taken, changed)));
   EXPECT_EQ(sim().logins(), 1);
   if (c.edit == LogEdit::LogoutWarning) {
     EXPECT_TRUE(sim().admin_logged_in());
@@ -105,7 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
         SuccessCase{"ftp_radio_only", {"ftp-radio-only"}, "scan", {}, LogEdit::FtpRadio},
         SuccessCase{"page_pads_the_server_name", {"pad-server-name"}, "scan", {}},
         SuccessCase{"stray_dialogs", {"stray-dialog"}, "scan", {}},
-        SuccessCase{"no_logout_link", {"no-logout-link"}, "scan", {}, LogEdit::LogoutWarning}),
+        SuccessCase{"no_logout_link", {"no-logout-link"}, "scan", {}, LogEdit::LogoutWarning},
+        // Address-book markups of other models.
+        SuccessCase{"name_cell_holding_a_table", {"nested-name-table"}, "scan", {}},
+        SuccessCase{"hidden_template_and_collapsed_copies", {"hidden-rows"}, "scan", {}},
+        SuccessCase{"no_break_spaces_in_names",
+                    {"nbsp-names"},
+                    "영업팀 공유",
+                    {{"영업팀 공유 2", "SMB", "192.168.10.70", "\\sales\\2"}}},
+        SuccessCase{"list_drawn_anew_under_the_pointer", {"redraw-on-pointer"}, "scan", {}},
+        // "Scan" is the only entry that holds "scan": taken, and said so.
+        SuccessCase{"case_only_twin", {"case-twin"}, "scan", {}, LogEdit::None, "Scan"},
+        SuccessCase{"two_thousand_entries", {}, "scan", {}, LogEdit::None, {}, 2000}),
     [](const auto& info) { return std::string(info.param.label); });
 
 enum class Failure { Timeout, Message };

@@ -2,13 +2,17 @@
 // the instance, and a browser that dies fails every wait at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "browser/temp_profile.hpp"
 #include "tests/support/browser_session.hpp"
 
 using namespace std::chrono_literals;
@@ -49,7 +53,8 @@ std::set<std::string> listening_socket_inodes() {
     while (std::getline(in, line)) {
       std::istringstream fields(line);
       std::string sl, local, remote, state, queues, timer, retr, uid, timeout, inode;
-      fields >> sl >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+      fields >> sl >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >>
+          inode;
       if (state == "0A") inodes.insert(inode);
     }
   }
@@ -61,8 +66,8 @@ std::set<std::string> socket_inodes_of(const std::vector<long>& pids) {
   std::set<std::string> inodes;
   for (const long pid : pids) {
     std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator(
-             "/proc/" + std::to_string(pid) + "/fd", ec)) {
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
       const auto target = std::filesystem::read_symlink(fd.path(), ec).string();
       if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
     }
@@ -191,6 +196,89 @@ TEST(BrowserLifecycle, LaunchFailuresAreClearAndLeaveNothing) {
   ASSERT_FALSE(profile.empty());
   EXPECT_FALSE(std::filesystem::exists(profile));
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The browser's environment as NAME=value strings.
+std::vector<std::string> environment_of(long pid) {
+  const std::string raw = test_support::read_proc_file("/proc/" + std::to_string(pid) + "/environ");
+  std::vector<std::string> out;
+  std::istringstream in(raw);
+  for (std::string item; std::getline(in, item, '\0');) out.push_back(item);
+  return out;
+}
+
+// Chromium's single-instance folders: where the profile's SingletonSocket
+// link points, read while the browser runs.
+std::filesystem::path singleton_folder(const std::filesystem::path& profile) {
+  std::error_code ec;
+  const auto target = std::filesystem::read_symlink(profile / "SingletonSocket", ec);
+  return ec ? std::filesystem::path() : target.parent_path();
+}
+
+// Only the browser's own processes are ours to reap: the application does not
+// adopt the orphans of its other children.
+TEST(BrowserLifecycle, TheApplicationAdoptsNoUnrelatedOrphans) {
+  browser::Automation automation;
+  auto b = automation.launch(test_support::test_browser_path());
+  int subreaper = -1;
+  ASSERT_EQ(::prctl(PR_GET_CHILD_SUBREAPER, &subreaper), 0);
+  EXPECT_EQ(subreaper, 0);
+  // A child that leaves a grandchild behind as it exits.
+  FILE* shell = ::popen("sleep 30 </dev/null >/dev/null 2>&1 & echo $!", "r");
+  ASSERT_NE(shell, nullptr);
+  long orphan = 0;
+  ASSERT_EQ(std::fscanf(shell, "%ld", &orphan), 1);
+  ::pclose(shell);
+  const std::string stat =
+      test_support::read_proc_file("/proc/" + std::to_string(orphan) + "/stat");
+  std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+  char state = 0;
+  long parent = 0;
+  rest >> state >> parent;
+  EXPECT_NE(parent, static_cast<long>(::getpid()));
+  ::kill(static_cast<pid_t>(orphan), SIGKILL);
+  automation.stop();
+}
+
+// Chromium's single-instance folder lives inside the profile, so it goes with
+// the profile even when the browser is killed.
+TEST(BrowserLifecycle, TemporaryFilesOfAKilledBrowserGoWithItsProfile) {
+  browser::Automation automation;
+  auto b = automation.launch(test_support::test_browser_path());
+  const auto profile = b.profile_dir();
+  b.new_context().new_page();
+  const auto environment = environment_of(b.pid());
+  EXPECT_NE(
+      std::find(environment.begin(), environment.end(), "TMPDIR=" + (profile / "Temp").string()),
+      environment.end());
+  const auto singleton = singleton_folder(profile);
+  ASSERT_FALSE(singleton.empty());
+  EXPECT_EQ(singleton.parent_path(), profile / "Temp") << singleton;
+  ::kill(static_cast<pid_t>(b.pid()), SIGKILL);
+  automation.stop();
+  EXPECT_FALSE(std::filesystem::exists(profile));
+  EXPECT_FALSE(std::filesystem::exists(singleton)) << singleton;
+}
+
+// The sweep at launch removes only dead launches' folders: a browser that
+// still runs keeps its profile however old it looks.
+TEST(BrowserLifecycle, SweepOfStaleProfilesSparesARunningBrowser) {
+  test_support::PageServer server;
+  server.add("/p", "<p>살아 있음</p>");
+  browser::Automation automation;
+  auto b = automation.launch(test_support::test_browser_path());
+  auto page = b.new_context().new_page();
+  const auto profile = b.profile_dir();
+  std::filesystem::last_write_time(profile, std::filesystem::file_time_type::clock::now() - 2h);
+  browser::detail::sweep_stale_profiles(profile.parent_path());
+  EXPECT_TRUE(std::filesystem::exists(profile / "Default"));
+  page.navigate(server.url("/p"));
+  EXPECT_EQ(page.locator("p").count(), 1);
+  automation.stop();
 }
 
 }  // namespace

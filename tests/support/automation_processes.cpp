@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,9 @@ namespace automation_test {
 
 namespace {
 
-std::string read_file(const std::filesystem::path& path) { return test_support::read_proc_file(path); }
+std::string read_file(const std::filesystem::path& path) {
+  return test_support::read_proc_file(path);
+}
 
 std::vector<long> all_pids() {
   std::vector<long> pids;
@@ -62,6 +65,19 @@ std::vector<long> processes_mentioning(const std::string& text) {
     if (command_line(pid).find(text) != std::string::npos) found.push_back(pid);
   }
   return found;
+}
+
+std::string environment_value(long pid, const std::string& name) {
+  const std::string raw = read_file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string prefix = name + "=";
+  for (std::size_t at = 0; at < raw.size();) {
+    const auto end = std::min(raw.find('\0', at), raw.size());
+    if (raw.compare(at, prefix.size(), prefix) == 0) {
+      return raw.substr(at + prefix.size(), end - at - prefix.size());
+    }
+    at = end + 1;
+  }
+  return {};
 }
 
 std::string command_line(long pid) {

@@ -58,6 +58,7 @@ RunOutcome run(const RunRequest& request) {
     outcome.trace.pid = pid;
     outcome.trace.profile_dir = profile_dir;
     outcome.trace.command_line = command_line(pid);
+    outcome.trace.temp_dir = environment_value(pid, "TMPDIR");
   };
   options.on_phase = [&outcome](const char* phase) { outcome.trace.phases.emplace_back(phase); };
   try {
@@ -85,6 +86,14 @@ void expect_nothing_left(const RunTrace& trace) {
   }
   EXPECT_EQ(new_zombies, std::vector<std::string>{})
       << "browser processes were left to this process and not reaped";
+  // Chromium's org.chromium.Chromium.* folders live in the browser's
+  // temporary folder: inside the profile, they go with it.
+  EXPECT_EQ(trace.temp_dir.string().rfind(trace.profile_dir.string(), 0), 0u)
+      << "the browser's temporary folder " << trace.temp_dir << " is outside its profile";
+  if (!trace.temp_dir.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(trace.temp_dir))
+        << "the browser's temporary folder remains: " << trace.temp_dir;
+  }
   if (!trace.profile_dir.empty()) {
     EXPECT_FALSE(std::filesystem::exists(trace.profile_dir))
         << "profile directory remains: " << trace.profile_dir;

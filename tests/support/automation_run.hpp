@@ -16,6 +16,9 @@ struct RunTrace {
   long pid = 0;  // 0: no browser was launched
   std::filesystem::path profile_dir;
   std::string command_line;  // read while the browser ran
+  // The browser's temporary folder (TMPDIR), where Chromium makes its
+  // single-instance folders; read while it ran.
+  std::filesystem::path temp_dir;
   // Dead, unreaped browser children of this process from earlier runs.
   std::vector<std::string> zombies_before;
   std::vector<std::string> phases;

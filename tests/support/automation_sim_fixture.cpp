@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "automation/printer_pages.hpp"
+#include "automation/row_choice.hpp"
 #include "tests/support/automation_browser_session.hpp"
 
 namespace automation_test {
 
-printer_sim::Simulator& SimulatorTest::start_simulator(const std::set<std::string>& scenarios) {
+printer_sim::Simulator& SimulatorTest::start_simulator(const std::set<std::string>& scenarios,
+                                                       int book_size) {
   printer_sim::Options options;
   options.scenarios = scenarios;
+  options.book_size = book_size;
   options.password = kAdminPassword;
   sim_ = std::make_unique<printer_sim::Simulator>(options);
   sim_->start();
@@ -43,16 +46,25 @@ std::vector<std::string> SimulatorTest::login_lines() const {
                 completion_lines()});
 }
 
-std::vector<std::string> SimulatorTest::select_lines(const std::string& target_name) {
-  return {"대상 찾기: '" + target_name + "'", "✅ 대상 체크 완료"};
+std::vector<std::string> SimulatorTest::select_lines(const std::string& target_name,
+                                                     const std::string& partial_match) {
+  if (!partial_match.empty()) {
+    return {"대상 찾기: '" + target_name + "'",
+            "대상: '" + partial_match + "' ('" + target_name + "'을(를) 포함하는 유일한 항목)",
+            "대상 항목: '" + partial_match + "'", "✅ 대상 체크 완료"};
+  }
+  // The log shows the name cell as the row choice compares it.
+  return {"대상 찾기: '" + target_name + "'",
+          "대상 항목: '" + automation::shown_text(target_name) + "'", "✅ 대상 체크 완료"};
 }
 
 std::vector<std::string> SimulatorTest::completion_lines() {
   return {"대기: '완료됨'...", "✅ '완료됨' 감지"};
 }
 
-std::vector<std::string> SimulatorTest::update_lines(const std::string& target_name) {
-  return lines({select_lines(target_name),
+std::vector<std::string> SimulatorTest::update_lines(const std::string& target_name,
+                                                     const std::string& partial_match) {
+  return lines({select_lines(target_name, partial_match),
                 {"클릭: 변경 (force)", "체크: 폴더 수신처", "클릭: 다음으로 이동(수신처) (force)",
                  "클릭: SMB(프로토콜 화면) (force)", "클릭: FTP(프로토콜 확정) (force)",
                  "✅ 서버 이름(필수) 입력 OK", "클릭: 다음으로 이동 (force)",
@@ -60,9 +72,10 @@ std::vector<std::string> SimulatorTest::update_lines(const std::string& target_n
                 completion_lines()});
 }
 
-std::vector<std::string> SimulatorTest::delete_lines(const std::string& target_name) {
+std::vector<std::string> SimulatorTest::delete_lines(const std::string& target_name,
+                                                     const std::string& partial_match) {
   return lines(
-      {select_lines(target_name),
+      {select_lines(target_name, partial_match),
        {"클릭: 삭제 (force)", "클릭: 확인(페이지 링크) (force)", "클릭: 새로 고침 (force)"},
        completion_lines()});
 }
@@ -104,6 +117,19 @@ printer_sim::Entry entry_named(const std::vector<printer_sim::Entry>& entries,
   }
   ADD_FAILURE() << "no entry named " << name;
   return {};
+}
+
+SplitLog split_dialog_lines(const std::vector<std::string>& log) {
+  SplitLog split;
+  for (const auto& line : log) {
+    (line.rfind("알림창: ", 0) == 0 ? split.dialogs : split.steps).push_back(line);
+  }
+  return split;
+}
+
+std::string stray_dialog_line() {
+  return "알림창: 조작부에서 주소록을 사용하는 중에는 변경 내용이 반영되지 않을 수 있습니다. "
+         "(닫음)";
 }
 
 std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> parts) {

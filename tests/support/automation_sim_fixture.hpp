@@ -18,7 +18,8 @@ inline constexpr char kAdminPassword[] = "pw-Q7x!secret";
 
 class SimulatorTest : public ::testing::Test {
  protected:
-  printer_sim::Simulator& start_simulator(const std::set<std::string>& scenarios = {});
+  printer_sim::Simulator& start_simulator(const std::set<std::string>& scenarios = {},
+                                          int book_size = 0);
   printer_sim::Simulator& sim() { return *sim_; }
 
   // A run of `action` against the simulator with the right credentials.
@@ -32,11 +33,16 @@ class SimulatorTest : public ::testing::Test {
   std::vector<std::string> start_lines() const;
   // The same without the browser line: what ricoh_login logs.
   std::vector<std::string> login_lines() const;
-  static std::vector<std::string> select_lines(const std::string& target_name);
+  // The row choice's lines. `partial_match`, when given, is the entry taken
+  // as the only one that contains the name.
+  static std::vector<std::string> select_lines(const std::string& target_name,
+                                               const std::string& partial_match = {});
   static std::vector<std::string> completion_lines();
   // A whole flow that succeeds on a page offering every element.
-  static std::vector<std::string> update_lines(const std::string& target_name);
-  static std::vector<std::string> delete_lines(const std::string& target_name);
+  static std::vector<std::string> update_lines(const std::string& target_name,
+                                               const std::string& partial_match = {});
+  static std::vector<std::string> delete_lines(const std::string& target_name,
+                                               const std::string& partial_match = {});
   static std::vector<std::string> logout_lines();
 
  private:
@@ -56,6 +62,17 @@ std::vector<printer_sim::Entry> without_entry(std::vector<printer_sim::Entry> en
 // The entry named `name`; fails the test if absent.
 printer_sim::Entry entry_named(const std::vector<printer_sim::Entry>& entries,
                                const std::string& name);
+
+// The log split in two: the lines of dialogs the run dismissed
+// ("알림창: ... (닫음)"), which come whenever the page raises them, and the
+// rest, in order.
+struct SplitLog {
+  std::vector<std::string> steps;
+  std::vector<std::string> dialogs;
+};
+SplitLog split_dialog_lines(const std::vector<std::string>& log);
+// The line the simulator's stray dialog (scenario "stray-dialog") leaves.
+std::string stray_dialog_line();
 
 // Concatenates lists of log lines.
 std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> parts);

@@ -2,17 +2,19 @@
 
 #include "browser/proc_file.hpp"
 
-#include <httplib.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 namespace test_support {
@@ -25,13 +27,20 @@ std::filesystem::path test_browser_path() {
 struct PageServer::Impl {
   httplib::Server server;
   std::thread thread;
-  std::mutex mutex;
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
   std::map<std::string, std::pair<std::string, std::string>> pages;
+  std::set<std::string> held;
+  std::map<std::string, int> hits;
+  bool ending = false;
 };
 
 PageServer::PageServer() : impl_(std::make_unique<Impl>()) {
   impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
+    ++impl_->hits[req.path];
+    impl_->changed.notify_all();
+    impl_->changed.wait(lock, [&] { return impl_->ending || !impl_->held.count(req.path); });
     const auto it = impl_->pages.find(req.path);
     if (it == impl_->pages.end()) {
       res.status = 404;
@@ -47,6 +56,11 @@ PageServer::PageServer() : impl_(std::make_unique<Impl>()) {
 }
 
 PageServer::~PageServer() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->ending = true;
+  }
+  impl_->changed.notify_all();
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
@@ -55,6 +69,34 @@ void PageServer::add(const std::string& path, const std::string& body,
                      const std::string& content_type) {
   std::lock_guard lock(impl_->mutex);
   impl_->pages[path] = {body, content_type};
+}
+
+void PageServer::hold(const std::string& path) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->held.insert(path);
+}
+
+void PageServer::release(const std::string& path) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->held.erase(path);
+  }
+  impl_->changed.notify_all();
+}
+
+int PageServer::hits(const std::string& path) const {
+  std::lock_guard lock(impl_->mutex);
+  const auto it = impl_->hits.find(path);
+  return it == impl_->hits.end() ? 0 : it->second;
+}
+
+bool PageServer::wait_for_hits(const std::string& path, int count,
+                               std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] {
+    const auto it = impl_->hits.find(path);
+    return it != impl_->hits.end() && it->second >= count;
+  });
 }
 
 std::string PageServer::url(const std::string& path) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for tests that drive a real browser: where it is, a small page
 // server on loopback, and a look at the processes left behind.
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,17 @@ class PageServer {
            const std::string& content_type = "text/html; charset=utf-8");
   std::string url(const std::string& path) const;
   int port() const { return port_; }
+
+  // Requests for `path` wait, unanswered, until release(path) (or the
+  // server's end): the test decides when the page gets its answer.
+  void hold(const std::string& path);
+  void release(const std::string& path);
+  // How many requests for `path` have arrived (held ones included).
+  int hits(const std::string& path) const;
+  // Blocks until `path` has had `count` requests; false after `timeout`
+  // (a bound for a broken test, not a pace).
+  bool wait_for_hits(const std::string& path, int count,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
   struct Impl;

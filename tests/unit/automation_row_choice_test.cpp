@@ -5,80 +5,132 @@
 #include <vector>
 
 #include "automation/row_choice.hpp"
+#include "text/white_space.hpp"
 
 namespace {
 
 using automation::choose_row;
 using automation::RowSnapshot;
 
-RowSnapshot row(const std::string& name, bool holds = false) {
-  return {{"", name, "SMB"}, name + " SMB", holds};
+std::string ascii_lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// What the page reports of a row of an empty first cell, the name cell and
+// a protocol cell, for the name looked for (the engine's containment test,
+// which ignores letter case, is stood in for by ASCII folding).
+RowSnapshot row(const std::string& name_cell, const std::string& name) {
+  RowSnapshot r{{"", name_cell, "SMB"}, name_cell + " SMB", false, -1};
+  const auto folded = [](const std::string& text) {
+    return ascii_lower(text_rule::normalize(text));
+  };
+  const std::string needle = folded(name);
+  r.contains_name = folded(r.text).find(needle) != std::string::npos;
+  for (std::size_t i = 0; i < r.cells.size(); ++i) {
+    if (folded(r.cells[i]).find(needle) != std::string::npos) {
+      r.cell_with_name = static_cast<int>(i);
+      break;
+    }
+  }
+  return r;
+}
+
+std::vector<RowSnapshot> rows(const std::vector<std::string>& name_cells, const std::string& name) {
+  std::vector<RowSnapshot> out;
+  for (const auto& cell : name_cells) out.push_back(row(cell, name));
+  return out;
 }
 
 struct ChoiceCase {
   const char* what;
-  std::vector<RowSnapshot> rows;
+  std::vector<std::string> name_cells;
   std::string name;
   std::size_t expected;
+  bool exact;
+  std::string name_cell;  // as the log shows it
 };
 
 TEST(ChooseRow, PicksTheOneUnambiguousRow) {
   const ChoiceCase cases[] = {
-      {"exact match after longer names", {row("myscan"), row("scan2"), row("scan")}, "scan", 2},
-      {"exact match first", {row("scan"), row("scan2")}, "scan", 0},
-      {"exact is case-sensitive", {row("Scan"), row("scan")}, "scan", 1},
-      {"cell trimmed with ideographic space", {row("scan2"), row("\u3000 scan \n")}, "scan", 1},
-      {"single partial match kept", {row("myscan")}, "scan", 0},
-      {"layout row holding rows is not a candidate",
-       {row("scan2 scan", true), row("scan2"), row("scan")},
-       "scan",
-       2},
-      {"layout row around a single partial match", {row("myscan", true), row("myscan")}, "scan", 1},
-      {"Korean name", {row("홍길동2"), row("홍길동")}, "홍길동", 1},
+      {"exact match after longer names", {"myscan", "scan2", "scan"}, "scan", 2, true, "scan"},
+      {"exact match first", {"scan", "scan2"}, "scan", 0, true, "scan"},
+      {"exact is case-sensitive", {"Scan", "scan"}, "scan", 1, true, "scan"},
+      {"cell trimmed with ideographic space", {"scan2", "\u3000 scan \n"}, "scan", 1, true, "scan"},
+      {"single partial match kept", {"myscan"}, "scan", 0, false, "myscan"},
+      {"case-only twin is a partial match", {"Scan", "홍길동"}, "scan", 0, false, "Scan"},
+      {"no-break space inside the cell", {"a\u00A0b", "a b2"}, "a b", 0, true, "a b"},
+      {"runs of white space inside", {"영업\u3000 팀", "영업팀"}, "영업 팀", 0, true, "영업 팀"},
+      {"zero-width space in the cell", {"sc\u200Ban", "scan2"}, "scan", 0, true, "scan"},
+      {"name typed with outer spaces", {"scan2", "scan"}, " scan\u3000", 1, true, "scan"},
+      {"Korean name", {"홍길동2", "홍길동"}, "홍길동", 1, true, "홍길동"},
       {"special characters are plain text",
-       {row("a*b"), row("a'b\"c[x](y)^$\\")},
+       {"a*b", "a'b\"c[x](y)^$\\"},
        "a'b\"c[x](y)^$\\",
-       1},
+       1,
+       true,
+       "a'b\"c[x](y)^$\\"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(choose_row(c.rows, c.name), c.expected) << c.what;
+    const auto choice = choose_row(rows(c.name_cells, c.name), c.name);
+    EXPECT_EQ(choice.index, c.expected) << c.what;
+    EXPECT_EQ(choice.exact, c.exact) << c.what;
+    EXPECT_EQ(choice.name_cell, c.name_cell) << c.what;
   }
 }
 
+TEST(ChooseRow, RowsWithoutTheNameAreNoCandidates) {
+  // A row whose text lacks the name is never taken, even as the only row.
+  std::vector<RowSnapshot> book = rows({"홍길동", "myscan"}, "scan");
+  book[1].contains_name = false;
+  EXPECT_THROW(choose_row(book, "scan"), std::runtime_error);
+  book = rows({"홍길동", "myscan", "김철수"}, "scan");
+  EXPECT_EQ(choose_row(book, "scan").index, 1u);
+}
+
+TEST(ChooseRow, PartialMatchAcrossCellsIsNamedByTheRow) {
+  RowSnapshot spread{{"ab", "cd"}, "ab cd", true, -1};
+  const auto choice = choose_row({spread}, "b c");
+  EXPECT_FALSE(choice.exact);
+  EXPECT_EQ(choice.name_cell, "ab cd");
+}
+
 TEST(ChooseRow, ExactMatchInAnyCellOfTheRow) {
-  const std::vector<RowSnapshot> rows = {
-      {{"1", "myscan", "scan"}, "1 myscan scan", false},  // a later cell equals the name
-      {{"2", "scan2"}, "2 scan2", false},
+  const std::vector<RowSnapshot> book = {
+      {{"1", "myscan", "scan"}, "1 myscan scan", true, 1},  // a later cell equals the name
+      {{"2", "scan2"}, "2 scan2", true, 1},
   };
-  EXPECT_EQ(choose_row(rows, "scan"), 0u);
+  const auto choice = choose_row(book, "scan");
+  EXPECT_EQ(choice.index, 0u);
+  EXPECT_EQ(choice.name_cell, "scan");
 }
 
 struct AmbiguousCase {
   const char* what;
-  std::vector<RowSnapshot> rows;
+  std::vector<std::string> name_cells;
   std::string name;
   std::vector<std::string> named;  // texts the message must name
 };
 
 TEST(ChooseRow, AmbiguityFailsNamingTheRows) {
   const AmbiguousCase cases[] = {
-      {"two exact matches",
-       {row("scan2"), row("scan"), row("scan")},
-       "scan",
-       {"2개", "'scan', 'scan'"}},
+      {"two exact matches", {"scan2", "scan", "scan"}, "scan", {"2개", "'scan', 'scan'"}},
+      {"exact matches after normalising", {"a\u00A0b", "a  b"}, "a b", {"2개", "'a b', 'a b'"}},
       {"several partial matches",
-       {row("myscan"), row("scan2")},
+       {"myscan", "scan2"},
        "scan",
        {"2개", "'myscan', 'scan2'", "포함"}},
-      {"partial matches differing in case", {row("Scan"), row("scan")}, "SCAN", {"'Scan', 'scan'"}},
+      {"partial matches differing in case", {"Scan", "scan"}, "SCAN", {"'Scan', 'scan'"}},
       {"three partial matches",
-       {row("scan-a"), row("scan-b"), row("scan-c")},
+       {"scan-a", "scan-b", "scan-c"},
        "scan",
        {"3개", "'scan-a', 'scan-b', 'scan-c'"}},
   };
   for (const auto& c : cases) {
     try {
-      choose_row(c.rows, c.name);
+      choose_row(rows(c.name_cells, c.name), c.name);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const std::runtime_error& e) {
       const std::string message = e.what();
@@ -91,11 +143,11 @@ TEST(ChooseRow, AmbiguityFailsNamingTheRows) {
 }
 
 TEST(ChooseRow, LongAndManyRowsAreNamedShortly) {
-  std::vector<RowSnapshot> rows;
+  std::vector<RowSnapshot> book;
   for (int i = 0; i < 15; ++i)
-    rows.push_back(row("scan" + std::string(200, 'x') + std::to_string(i)));
+    book.push_back(row("scan" + std::string(200, 'x') + std::to_string(i), "scan"));
   try {
-    choose_row(rows, "scan");
+    choose_row(book, "scan");
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     const std::string message = e.what();
@@ -108,7 +160,16 @@ TEST(ChooseRow, LongAndManyRowsAreNamedShortly) {
 
 TEST(ChooseRow, NoCandidateFails) {
   EXPECT_THROW(choose_row({}, "scan"), std::runtime_error);
-  EXPECT_THROW(choose_row({row("scan", true)}, "scan"), std::runtime_error);
+  EXPECT_THROW(choose_row(rows({"홍길동"}, "scan"), "scan"), std::runtime_error);
+}
+
+TEST(ShownText, NormalisesAndCutsAtSixtyCharacters) {
+  EXPECT_EQ(automation::shown_text(" a\u00A0\u3000b "), "a b");
+  EXPECT_EQ(automation::shown_text(std::string(60, 'x')), std::string(60, 'x'));
+  EXPECT_EQ(automation::shown_text(std::string(61, 'x')), std::string(60, 'x') + "…");
+  std::string korean;
+  for (int i = 0; i < 61; ++i) korean += "스";
+  EXPECT_EQ(automation::shown_text(korean), korean.substr(0, 60 * 3) + "…");
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include <deque>
 #include <mutex>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "browser/connection.hpp"
 #include "browser/frame_parser.hpp"
 #include "browser/launch_args.hpp"
+#include "browser/process.hpp"
 #include "browser/selector.hpp"
 
 using namespace std::chrono_literals;
@@ -19,7 +24,8 @@ using nlohmann::json;
 namespace {
 
 TEST(FrameParser, SplitsOnNulAcrossArbitraryChunks) {
-  const std::string stream = std::string("{\"id\":1}") + '\0' + "{\"method\":\"a\"}" + '\0' + "{\"id\"";
+  const std::string stream =
+      std::string("{\"id\":1}") + '\0' + "{\"method\":\"a\"}" + '\0' + "{\"id\"";
   for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
     FrameParser parser;
     std::vector<std::string> out;
@@ -55,7 +61,7 @@ TEST(FrameParser, MalformedMessagesAreErrors) {
 // An in-memory browser end: the test writes what the browser "sends".
 class FakeTransport : public browser::detail::PipeTransport {
  public:
-  void write(std::string_view bytes) override {
+  void write(std::string_view bytes, std::chrono::steady_clock::time_point) override {
     std::lock_guard lock(mutex_);
     written_.append(bytes);
   }
@@ -102,8 +108,11 @@ struct ConnectionCase {
 
 TEST(Connection, BadStreamsFailTheWaitingCallWithAClearError) {
   const std::vector<ConnectionCase> cases = {
-      {"malformed", std::string("{oops") + '\0', "malformed protocol message"},
-      {"not an object", std::string("[]") + '\0', "malformed protocol message"},
+      // The reply to the call (its id is 1) cannot be read.
+      {"malformed reply", std::string(R"({"id":1,"result":{oops)") + '\0',
+       "malformed protocol message"},
+      {"reply with invalid UTF-8", std::string("{\"id\":1,\"result\":{\"v\":\"\xff\"}}") + '\0',
+       "malformed protocol message"},
       {"oversized", std::string(browser::detail::kMaxMessageBytes + 1, ' '), "larger than"},
       {"end of stream", "", "closed the connection"},
   };
@@ -125,14 +134,79 @@ TEST(Connection, BadStreamsFailTheWaitingCallWithAClearError) {
   }
 }
 
+struct SurrogateCase {
+  const char* what;
+  std::string in;
+  std::string out;
+};
+
+TEST(FrameParser, LoneSurrogateEscapesBecomeReplacementCharacters) {
+  const std::vector<SurrogateCase> cases = {
+      {"lone high", R"("a\ud83db")", R"("a\ufffdb")"},
+      {"lone low", R"("\uDCA9")", R"("\ufffd")"},
+      {"high at the end", R"("\ud83d")", R"("\ufffd")"},
+      {"high before a non-surrogate escape", R"("\ud83d\u0041")", R"("\ufffd\u0041")"},
+      {"two highs", R"("\ud83d\ud83d\ude00")", R"("\ufffd\ud83d\ude00")"},
+      {"pair kept", R"("\ud83d\ude00")", R"("\ud83d\ude00")"},
+      {"escaped backslash before u", R"("\\ud83d")", R"("\\ud83d")"},
+      {"plain escapes", R"("\"\n\u00e9")", R"("\"\n\u00e9")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(browser::detail::replace_lone_surrogates(c.in), c.out);
+  }
+  const auto message = browser::detail::parse_message(
+      R"({"id":2,"result":{"value":"x\ud83d","ok":"\ud83d\ude00"}})");
+  EXPECT_EQ(message["result"]["value"], "x\xEF\xBF\xBD");
+  EXPECT_EQ(message["result"]["ok"], "\xF0\x9F\x98\x80");
+}
+
+TEST(FrameParser, IdOfAMessageThatCannotBeParsed) {
+  using browser::detail::message_id;
+  EXPECT_EQ(message_id(R"({"id":17,"result":{oops)"), 17);
+  EXPECT_EQ(message_id(R"({ "sessionId":"S", "id" : 4, "result":)"), 4);
+  // Only the top level counts: "id" inside params or inside a string is no id.
+  EXPECT_EQ(message_id(R"({"method":"Page.x","params":{"id":5},"v":"\"id\":6"})"), std::nullopt);
+  EXPECT_EQ(message_id(R"({"method":"Runtime.consoleAPICalled","params":{"args":[{"id":1}]}})"),
+            std::nullopt);
+  EXPECT_EQ(message_id("{oops"), std::nullopt);
+  EXPECT_EQ(message_id(R"([{"id":1}])"), std::nullopt);
+}
+
+// An event that cannot be read is dropped with a note; the connection goes on
+// and later replies still reach their calls.
+TEST(Connection, UnreadableEventIsDroppedAndTheConnectionGoesOn) {
+  auto transport = std::make_unique<FakeTransport>();
+  auto* fake = transport.get();
+  Connection connection(std::move(transport));
+  std::vector<std::string> events;
+  connection.set_handler("",
+                         [&](const std::string& method, const json&) { events.push_back(method); });
+  fake->push(std::string("{\"method\":\"Runtime.consoleAPICalled\",\"params\":{\"v\":\"\xff\"}}") +
+             '\0' + R"({"method":"Page.loadEventFired","params":{}})" + '\0' +
+             R"({"id":1,"result":{"v":"\ud83d"}})" + '\0');
+  const auto result = connection.call("Runtime.evaluate", json::object(), "", Clock::now() + 20s);
+  EXPECT_EQ(result["v"], "\xEF\xBF\xBD");
+  EXPECT_EQ(events, std::vector<std::string>{"Page.loadEventFired"});
+  ASSERT_EQ(connection.notes().size(), 1u);
+  EXPECT_NE(connection.notes()[0].find("event dropped"), std::string::npos);
+  EXPECT_FALSE(connection.closed());
+  // A reply that cannot be read fails its call only.
+  fake->push(std::string("{\"id\":2,\"result\":{\"v\":\"\xff\"}}") + '\0' +
+             R"({"id":3,"result":{}})" + '\0');
+  EXPECT_THROW(connection.call("Runtime.evaluate", json::object(), "", Clock::now() + 20s),
+               browser::detail::ProtocolError);
+  EXPECT_EQ(connection.call("Runtime.evaluate", json::object(), "", Clock::now() + 20s),
+            json::object());
+}
+
 TEST(Connection, RepliesAndEventsReachTheirOwners) {
   auto transport = std::make_unique<FakeTransport>();
   auto* fake = transport.get();
   Connection connection(std::move(transport));
   std::vector<std::string> events;
-  connection.set_handler("S", [&](const std::string& method, const json&) {
-    events.push_back(method);
-  });
+  connection.set_handler("S",
+                         [&](const std::string& method, const json&) { events.push_back(method); });
   fake->push(std::string(R"({"method":"Page.lifecycleEvent","sessionId":"S","params":{}})") + '\0' +
              R"({"id":99,"result":{}})" + '\0' +  // nobody waits for 99
              R"({"id":1,"error":{"code":-32000,"message":"No frame"}})" + '\0');
@@ -146,6 +220,31 @@ TEST(Connection, RepliesAndEventsReachTheirOwners) {
   EXPECT_THROW(connection.call("X.y", json::object(), "", Clock::now() + 50ms),
                browser::TimeoutError);
 }
+
+#ifndef _WIN32
+// A browser that stops reading fills the pipe; the write must end at its
+// deadline and the connection with it, rather than block us for good.
+TEST(Connection, BrowserThatStopsReadingFailsTheCallAtItsDeadline) {
+  int to_browser[2];
+  int from_browser[2];
+  ASSERT_EQ(::pipe(to_browser), 0);
+  ASSERT_EQ(::pipe(from_browser), 0);
+  Connection connection(browser::detail::make_posix_pipe_transport(to_browser[1], from_browser[0]));
+  const std::string big(4 << 20, 'x');  // far more than a pipe holds
+  try {
+    connection.call("Runtime.evaluate", json{{"expression", big}}, "", Clock::now() + 300ms);
+    ADD_FAILURE() << "expected an error";
+  } catch (const browser::detail::ConnectionClosed& e) {
+    EXPECT_NE(std::string(e.what()).find("stopped reading"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(connection.closed());
+  EXPECT_THROW(connection.call("X.y", json::object(), "", Clock::now() + 1s),
+               browser::detail::ConnectionClosed);
+  connection.shutdown();
+  ::close(to_browser[0]);
+  ::close(from_browser[1]);
+}
+#endif
 
 TEST(LaunchArgs, PipeOnlyHeadlessWhenHiddenNoSandboxOnlyForRoot) {
   using browser::detail::browser_launch_args;

@@ -48,7 +48,7 @@ TEST(HostChildProcessWin, PowerShellQueryPassesItsExactArgumentsByFullPath) {
   const auto args_file = dir.path() / "args";
   ScopedEnv mode("HOST_FIXTURE_MODE", std::nullopt);
   ScopedEnv record("HOST_FIXTURE_ARGS_FILE", args_file.string());
-  EXPECT_EQ(host::query_printer_ports_powershell(host_standin(), 30s),
+  EXPECT_EQ(host::query_printer_ports_powershell(host_standin(), 30s).addresses,
             (List{"10.0.0.10", "10.0.0.9", "192.168.0.5"}));
   const auto recorded = host_test::read_file(args_file);
   ASSERT_TRUE(recorded.has_value());
@@ -66,17 +66,22 @@ TEST(HostChildProcessWin, FailedMissingOrFloodingChildGivesNoOutput) {
     const char* mode;
     std::filesystem::path program;
     ChildStatus status;
+    const char* failure;
   } cases[] = {
-      {"non-zero exit", "fail", host_standin(), ChildStatus::kFailed},
-      {"missing", "", dir.path() / "powershell.exe", ChildStatus::kNotStarted},
-      {"floods its output", "flood", host_standin(), ChildStatus::kOutputTooLarge},
+      {"non-zero exit", "fail", host_standin(), ChildStatus::kFailed, "PowerShell 종료 코드 3"},
+      {"missing", "", dir.path() / "powershell.exe", ChildStatus::kNotStarted,
+       "PowerShell 실행 불가(없거나 시작되지 않음)"},
+      {"floods its output", "flood", host_standin(), ChildStatus::kOutputTooLarge,
+       "PowerShell 출력이 너무 큼(중단함)"},
   };
   for (const auto& c : cases) {
     ScopedEnv mode("HOST_FIXTURE_MODE", std::string(c.mode));
     const auto result = host::run_child(c.program, {}, 600s);
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(result.output, "") << c.what;
-    EXPECT_EQ(host::query_printer_ports_powershell(c.program, 600s), List{}) << c.what;
+    const host::PortQuery query = host::query_printer_ports_powershell(c.program, 600s);
+    EXPECT_EQ(query.addresses, List{}) << c.what;
+    EXPECT_EQ(query.failure, c.failure) << c.what;
   }
 }
 

@@ -25,8 +25,10 @@ TEST(HostPortQuery, PowerShellGetsExactlyItsArgumentsAndItsOutputIsParsed) {
   TempDir dir;
   const auto args_file = dir.path() / "args";
   ScopedEnv env("HOST_FIXTURE_ARGS_FILE", args_file.string());
-  EXPECT_EQ(host::query_printer_ports_powershell(host_fixture("ports_ok.sh"), 30s),
-            (List{"10.0.0.10", "10.0.0.9", "192.168.0.5"}));
+  const host::PortQuery query =
+      host::query_printer_ports_powershell(host_fixture("ports_ok.sh"), 30s);
+  EXPECT_EQ(query.addresses, (List{"10.0.0.10", "10.0.0.9", "192.168.0.5"}));
+  EXPECT_EQ(query.failure, "");
   const auto recorded = host_test::read_file(args_file);
   ASSERT_TRUE(recorded.has_value());
   EXPECT_EQ(host_test::split_nul_terminated(*recorded),
@@ -36,21 +38,58 @@ TEST(HostPortQuery, PowerShellGetsExactlyItsArgumentsAndItsOutputIsParsed) {
                   "PrinterHostAddress"}));
 }
 
-TEST(HostPortQuery, PowerShellThatFailsOrHangsGivesAnEmptyList) {
+// Each failure gives no address and says why, naming the helper.
+TEST(HostPortQuery, PowerShellThatFailsOrHangsGivesAnEmptyListAndItsReason) {
   TempDir dir;
   ScopedEnv pids("HOST_FIXTURE_PIDS_FILE", (dir.path() / "pids").string());
   const struct {
     const char* what;
     std::filesystem::path program;
+    const char* failure;
   } cases[] = {
-      {"non-zero exit", host_fixture("ports_then_fail.sh")},
-      {"killed by a signal", host_fixture("killed_by_signal.sh")},
-      {"missing", dir.path() / "powershell.exe"},
-      {"no path at all", {}},
-      {"never ends", host_fixture("never_ends.sh")},
+      {"non-zero exit", host_fixture("ports_then_fail.sh"), "PowerShell 종료 코드 3"},
+      {"killed by a signal", host_fixture("killed_by_signal.sh"), "PowerShell 비정상 종료(신호 9)"},
+      {"missing", dir.path() / "powershell.exe", "PowerShell 실행 불가(없거나 시작되지 않음)"},
+      {"no path at all", {}, "PowerShell 실행 불가(없거나 시작되지 않음)"},
+      {"never ends", host_fixture("never_ends.sh"), "PowerShell 응답 없음(0.3초 초과, 중단함)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(host::query_printer_ports_powershell(c.program, 300ms), List{}) << c.what;
+    const host::PortQuery query = host::query_printer_ports_powershell(c.program, 300ms);
+    EXPECT_EQ(query.addresses, List{}) << c.what;
+    EXPECT_EQ(query.failure, c.failure) << c.what;
+  }
+}
+
+// A helper that runs and lists nothing is no failure.
+TEST(HostPortQuery, HelperThatListsNothingIsNoFailure) {
+  const host::PortQuery query =
+      host::query_printer_ports_powershell(host_fixture("ports_none.sh"), 30s);
+  EXPECT_EQ(query.addresses, List{});
+  EXPECT_EQ(query.failure, "");
+}
+
+TEST(HostPortQuery, FailureReasons) {
+  using host::ChildResult;
+  using host::ChildStatus;
+  const struct {
+    ChildResult result;
+    std::chrono::milliseconds wait;
+    const char* reason;
+  } cases[] = {
+      {{ChildStatus::kSucceeded, "", 0, 0}, 20s, ""},
+      {{ChildStatus::kTimedOut, "", 0, 0}, 20s, "PowerShell 응답 없음(20초 초과, 중단함)"},
+      {{ChildStatus::kTimedOut, "", 0, 0}, 1250ms, "PowerShell 응답 없음(1.25초 초과, 중단함)"},
+      {{ChildStatus::kNotStarted, "", 0, 0}, 20s, "PowerShell 실행 불가(없거나 시작되지 않음)"},
+      {{ChildStatus::kFailed, "", 1, 0}, 20s, "PowerShell 종료 코드 1"},
+      // How Windows reports a crash.
+      {{ChildStatus::kFailed, "", 3221225477LL, 0},
+       20s,
+       "PowerShell 종료 코드 3221225477(0xC0000005)"},
+      {{ChildStatus::kFailed, "", 0, 15}, 20s, "PowerShell 비정상 종료(신호 15)"},
+      {{ChildStatus::kOutputTooLarge, "", 0, 0}, 20s, "PowerShell 출력이 너무 큼(중단함)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::describe_port_query_failure("PowerShell", c.result, c.wait), c.reason);
   }
 }
 
@@ -60,7 +99,7 @@ TEST(HostPortQuery, LpstatOnPathGivesTheDottedQuadHostsOfItsDevices) {
   ScopedEnv env("HOST_FIXTURE_ARGS_FILE", args_file.string());
   ScopedProgramOnPath lpstat("lpstat", "lpstat_ok.sh");
   const List expected = {"10.0.0.10", "10.0.0.7", "192.168.0.5"};
-  EXPECT_EQ(host::query_printer_ports_lpstat(30s), expected);
+  EXPECT_EQ(host::query_printer_ports_lpstat(30s).addresses, expected);
   const auto recorded = host_test::read_file(args_file);
   ASSERT_TRUE(recorded.has_value());
   EXPECT_EQ(host_test::split_nul_terminated(*recorded), List{"-v"});
@@ -74,14 +113,17 @@ TEST(HostPortQuery, LpstatThatFailsHangsOrIsMissingGivesAnEmptyList) {
   const struct {
     const char* what;
     std::optional<std::string> fixture;
+    const char* failure;
   } cases[] = {
-      {"non-zero exit", "ports_then_fail.sh"},
-      {"never ends", "never_ends.sh"},
-      {"missing", std::nullopt},
+      {"non-zero exit", "ports_then_fail.sh", "lpstat 종료 코드 3"},
+      {"never ends", "never_ends.sh", "lpstat 응답 없음(0.3초 초과, 중단함)"},
+      {"missing", std::nullopt, "lpstat 실행 불가(없거나 시작되지 않음)"},
   };
   for (const auto& c : cases) {
     ScopedProgramOnPath lpstat("lpstat", c.fixture);
-    EXPECT_EQ(host::query_printer_ports_lpstat(300ms), List{}) << c.what;
+    const host::PortQuery query = host::query_printer_ports_lpstat(300ms);
+    EXPECT_EQ(query.addresses, List{}) << c.what;
+    EXPECT_EQ(query.failure, c.failure) << c.what;
   }
 }
 

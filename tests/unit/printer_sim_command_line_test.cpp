@@ -14,9 +14,10 @@ TEST(PrinterSimCommandLine, DefaultsAndEveryOption) {
   EXPECT_EQ(none.options.delay_ms, 300);
   EXPECT_TRUE(none.options.scenarios.empty());
 
-  const CommandLine all = parse_command_line(
-      {"--host", "127.0.0.2", "--port=8080", "--scenario", "slow", "--scenario=no-dialog",
-       "--password", "p w", "--admin-id", "root", "--delay-ms", "50", "--session-timeout", "7"});
+  const CommandLine all =
+      parse_command_line({"--host", "127.0.0.2", "--port=8080", "--scenario", "slow",
+                          "--scenario=no-dialog", "--password", "p w", "--admin-id", "root",
+                          "--delay-ms", "50", "--session-timeout", "7", "--book-size", "2000"});
   EXPECT_EQ(all.options.host, "127.0.0.2");
   EXPECT_EQ(all.options.port, 8080);
   EXPECT_EQ(all.options.scenarios, (std::set<std::string>{"slow", "no-dialog"}));
@@ -24,6 +25,7 @@ TEST(PrinterSimCommandLine, DefaultsAndEveryOption) {
   EXPECT_EQ(all.options.admin_id, "root");
   EXPECT_EQ(all.options.delay_ms, 50);
   EXPECT_EQ(all.options.session_timeout_s, 7);
+  EXPECT_EQ(all.options.book_size, 2000);
   EXPECT_FALSE(all.help);
   EXPECT_TRUE(parse_command_line({"--help"}).help);
 }
@@ -36,6 +38,7 @@ TEST(PrinterSimCommandLine, RefusesBadInput) {
       {"--port", "12a"},
       {"--port"},
       {"--delay-ms", ""},
+      {"--book-size", "100001"},
       {"--verbose"},
       {"stray"},
   };

@@ -109,8 +109,33 @@ TEST(PrinterSimSession, LogoutNeedsTheActiveSession) {
   EXPECT_FALSE(session.take_pending().has_value());  // a logout drops an unconfirmed change
 }
 
+TEST(PrinterSimSeed, LargeBookAndCaseTwin) {
+  const std::vector<Entry> seed = Simulator::seed_entries();
+  EXPECT_EQ(Simulator::initial_entries({}), seed);
+
+  Options large;
+  large.book_size = 2000;
+  const std::vector<Entry> book = Simulator::initial_entries(large);
+  ASSERT_EQ(book.size(), 2000u);
+  EXPECT_TRUE(std::equal(seed.begin(), seed.end(), book.end() - seed.size()));  // seed last
+  EXPECT_EQ(book.front().name, "scan user 0001");
+  EXPECT_EQ(
+      std::count_if(book.begin(), book.end(), [](const Entry& e) { return e.name == "scan"; }), 1);
+
+  Options twin;
+  twin.scenarios = {"case-twin"};
+  for (const Entry& e : Simulator::initial_entries(twin)) {
+    std::string lower = e.name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("scan") != std::string::npos) {
+      EXPECT_EQ(e.name, "Scan");
+    }
+  }
+  EXPECT_GE(index_of(Simulator::initial_entries(twin), "Scan"), 0);
+}
+
 TEST(PrinterSimScenarios, ParsesKnownNamesAndRefusesOthers) {
-  EXPECT_EQ(scenario_names().size(), 14u);
+  EXPECT_EQ(scenario_names().size(), 19u);
   EXPECT_EQ(&Simulator::known_scenarios(), &scenario_names());
   const Scenarios s = Scenarios::parse({"hover-broken", "no-dialog"});
   EXPECT_TRUE(s.hover_broken);

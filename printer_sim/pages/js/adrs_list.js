@@ -82,34 +82,106 @@ function textCell(text, className) {
   return td;
 }
 
+// How a name is shown: some models write its spaces as no-break spaces.
+function shownName(name) {
+  return gPageConf.nbspNames ? name.replace(/ /g, '\u00a0') : name;
+}
+
+// The name cell: the name alone, or, on models that draw it so, a small
+// table holding an icon and the name.
+function nameCell(name) {
+  if (!gPageConf.nestedNameTable) {
+    return textCell(shownName(name), 'nameCell');
+  }
+  var td = document.createElement('td');
+  td.className = 'nameCell';
+  var table = document.createElement('table');
+  table.className = 'nameBox';
+  var tr = table.insertRow(-1);
+  var iconCell = tr.insertCell(-1);
+  var icon = document.createElement('img');
+  icon.src = '/web/common/images/icon.gif';
+  icon.width = 12;
+  icon.height = 12;
+  icon.alt = '';
+  iconCell.appendChild(icon);
+  tr.insertCell(-1).appendChild(document.createTextNode(shownName(name)));
+  td.appendChild(table);
+  return td;
+}
+
+function entryRow(e, i, boxName) {
+  var tr = document.createElement('tr');
+  tr.className = (i % 2 === 0) ? 'rowEven' : 'rowOdd';
+  var tick = document.createElement('td');
+  tick.className = 'checkColumn';
+  var box = document.createElement('input');
+  box.type = 'checkbox';
+  box.name = boxName;
+  box.value = String(e.id);
+  tick.appendChild(box);
+  tr.appendChild(tick);
+  tr.appendChild(textCell(e.number, 'numberCell'));
+  tr.appendChild(nameCell(e.name));
+  var kind = document.createElement('td');
+  var icon = document.createElement('img');
+  icon.src = '/web/common/images/icon.gif';
+  icon.width = 12;
+  icon.height = 12;
+  icon.alt = '';
+  kind.appendChild(icon);
+  kind.appendChild(document.createTextNode('\u00a0폴더'));
+  tr.appendChild(kind);
+  tr.appendChild(textCell(e.protocol, 'protocolCell'));
+  return tr;
+}
+
 function fillRows(entries) {
   var body = listBody();
-  for (var i = 0; i < entries.length; i++) {
-    var e = entries[i];
-    var tr = document.createElement('tr');
-    tr.className = (i % 2 === 0) ? 'rowEven' : 'rowOdd';
-    var tick = document.createElement('td');
-    tick.className = 'checkColumn';
-    var box = document.createElement('input');
-    box.type = 'checkbox';
-    box.name = 'entryIndexIn';
-    box.value = String(e.id);
-    tick.appendChild(box);
-    tr.appendChild(tick);
-    tr.appendChild(textCell(e.number, 'numberCell'));
-    tr.appendChild(textCell(e.name, 'nameCell'));
-    var kind = document.createElement('td');
-    var icon = document.createElement('img');
-    icon.src = '/web/common/images/icon.gif';
-    icon.width = 12;
-    icon.height = 12;
-    icon.alt = '';
-    kind.appendChild(icon);
-    kind.appendChild(document.createTextNode('\u00a0폴더'));
-    tr.appendChild(kind);
-    tr.appendChild(textCell(e.protocol, 'protocolCell'));
-    body.appendChild(tr);
+  if (gPageConf.hiddenRows) {
+    // The row the device clones for new entries; never shown.
+    var template = entryRow({id: '', number: '', name: '', protocol: ''}, 0, 'templateIndexIn');
+    template.style.display = 'none';
+    body.appendChild(template);
   }
+  for (var i = 0; i < entries.length; i++) {
+    body.appendChild(entryRow(entries[i], i, 'entryIndexIn'));
+  }
+  if (gPageConf.hiddenRows) {
+    // A collapsed group repeating every entry ("recently used").
+    var head = document.createElement('tr');
+    head.appendChild(textCell('최근 사용한 수신처 (접힘)', 'groupHead'));
+    head.firstChild.colSpan = 5;
+    body.appendChild(head);
+    for (var j = 0; j < entries.length; j++) {
+      var copy = entryRow(entries[j], j, 'recentIndexIn');
+      copy.style.display = 'none';
+      body.appendChild(copy);
+    }
+  }
+  if (gPageConf.redrawOnPointer) {
+    redrawOnFirstPointer(body);
+  }
+}
+
+// Some models draw the list anew the first time the pointer comes over it
+// (to add their hover effects); the rows come back in another order.
+var gRedrawn = false;
+function redrawOnFirstPointer(body) {
+  var redraw = function () {
+    body.removeEventListener('pointerover', redraw, true);
+    if (gRedrawn) {
+      return;
+    }
+    gRedrawn = true;
+    var html = [];
+    for (var i = 0; i < body.rows.length; i++) {
+      html.push(body.rows[i].outerHTML);
+    }
+    html.unshift(html.pop());
+    body.innerHTML = html.join('');
+  };
+  body.addEventListener('pointerover', redraw, true);
 }
 
 function tickedIds() {

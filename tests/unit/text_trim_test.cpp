@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "automation/text_trim.hpp"
+#include "text/white_space.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
       {"\xe3\x80", "\xe3\x80"},  // truncated U+3000 is kept
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(automation::trim_white_space(c.input), c.expected) << "input: " << c.input;
+    EXPECT_EQ(text_rule::trim_white_space(c.input), c.expected) << "input: " << c.input;
   }
 }
 

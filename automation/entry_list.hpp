@@ -1,0 +1,38 @@
+#pragma once
+// The address book's entry rows, as the row choice (select_row_by_name) sees
+// them: the visible rows of the list body (of the whole work frame when the
+// page has no list body) that carry their own check box or radio button.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "browser/page.hpp"
+
+namespace automation {
+
+using namespace std::chrono_literals;
+
+// Whether the work frame shows a list body now; does not wait.
+bool has_list_body(const browser::FrameHandle& work);
+
+// The rows, looked for in the list body or in the whole frame. With `name`,
+// blocks until a row that is no layout row contains it (letter case
+// ignored), up to `timeout`, then throws browser::TimeoutError; without,
+// returns at once.
+std::vector<browser::TickRow> entry_rows(const browser::FrameHandle& work, bool in_list_body,
+                                         const std::string& name, browser::Ms timeout);
+
+struct ListedEntry {
+  // Its cells' texts, normalised by the text rule (text/white_space), empty
+  // cells left out: the texts that a typed name is compared with.
+  std::vector<std::string> cells;
+};
+
+// Every entry row of the loaded address book in `work`, in page order. Does
+// not wait for rows: call it once the list has loaded (wait_completed).
+// Throws browser::Error (TimeoutError when the frame does not show within
+// `timeout`).
+std::vector<ListedEntry> list_entry_names(const browser::FrameHandle& work,
+                                          browser::Ms timeout = 25000ms);
+
+}  // namespace automation

@@ -1,0 +1,74 @@
+#include "browser/frame_loads.hpp"
+
+namespace browser::detail {
+
+using nlohmann::json;
+
+namespace {
+
+std::string text_of(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool replaces_document(const std::string& navigation_type) {
+  return navigation_type != "sameDocument" && navigation_type != "historySameDocument";
+}
+
+}  // namespace
+
+void FrameLoads::on_event(const std::string& method, const json& params, Clock::time_point now) {
+  if (method == "Page.frameRequestedNavigation") {
+    if (text_of(params, "disposition") != "currentTab") return;  // a new tab or window
+    Load& load = frames_[text_of(params, "frameId")];
+    load.requested = true;
+    load.requested_at = now;
+    load.url = text_of(params, "url");
+  } else if (method == "Page.frameStartedNavigating") {
+    if (!replaces_document(text_of(params, "navigationType"))) return;
+    Load& load = frames_[text_of(params, "frameId")];
+    load.requested = false;
+    load.navigating = true;
+    load.url = text_of(params, "url");
+  } else if (method == "Page.frameNavigated") {
+    const auto frame = params.find("frame");
+    if (frame == params.end() || !frame->is_object()) return;
+    Load& load = frames_[text_of(*frame, "id")];
+    load.requested = false;
+    load.navigating = false;
+    // A page restored from the back-forward cache fires no DOMContentLoaded.
+    load.loaded = text_of(params, "type") == "BackForwardCacheRestore";
+    load.loader = text_of(*frame, "loaderId");
+    load.url = text_of(*frame, "url");
+  } else if (method == "Page.lifecycleEvent") {
+    if (text_of(params, "name") != "DOMContentLoaded") return;
+    const auto it = frames_.find(text_of(params, "frameId"));
+    if (it != frames_.end() && it->second.loader == text_of(params, "loaderId")) {
+      it->second.loaded = true;
+    }
+  } else if (method == "Page.frameStoppedLoading") {
+    // Loaded, failed or cancelled: whichever document the frame shows now is
+    // the one to work in.
+    Load& load = frames_[text_of(params, "frameId")];
+    load.requested = false;
+    load.navigating = false;
+    load.loaded = true;
+  } else if (method == "Page.frameDetached") {
+    frames_.erase(text_of(params, "frameId"));
+  }
+}
+
+bool FrameLoads::settled(const std::string& frame_id, Clock::time_point now) const {
+  const auto it = frames_.find(frame_id);
+  if (it == frames_.end()) return true;
+  const Load& load = it->second;
+  if (load.navigating || !load.loaded) return false;
+  return !load.requested || now - load.requested_at >= kRequestGrace;
+}
+
+std::string FrameLoads::loading_url(const std::string& frame_id) const {
+  const auto it = frames_.find(frame_id);
+  return it != frames_.end() ? it->second.url : std::string();
+}
+
+}  // namespace browser::detail

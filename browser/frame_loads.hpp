@@ -1,0 +1,43 @@
+#pragma once
+// Which frames of a tab have a navigation under way, as the protocol's frame
+// events tell it. A lookup in a frame that is still navigating would act on
+// the outgoing document, whose labels printer pages often repeat on the next
+// screen ("확인", "다음으로 이동"); lookups wait until the frame settles.
+#include <chrono>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace browser::detail {
+
+class FrameLoads {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Feeds one protocol event of the tab's session; others are ignored.
+  void on_event(const std::string& method, const nlohmann::json& params, Clock::time_point now);
+  // No navigation requested or started that has not committed, and the
+  // current document has fired DOMContentLoaded (or stopped loading).
+  bool settled(const std::string& frame_id, Clock::time_point now) const;
+  // The address the frame is loading, for messages.
+  std::string loading_url(const std::string& frame_id) const;
+
+  // A requested navigation that never starts (an external protocol, a
+  // navigation the page cancels at once) leaves no event behind: it stops
+  // counting after this long without a start.
+  static constexpr std::chrono::milliseconds kRequestGrace{2000};
+
+ private:
+  struct Load {
+    bool requested = false;  // asked for, not yet started
+    Clock::time_point requested_at{};
+    bool navigating = false;  // started, not yet committed
+    bool loaded = true;       // the current document has fired DOMContentLoaded
+    std::string loader;
+    std::string url;
+  };
+  std::map<std::string, Load> frames_;
+};
+
+}  // namespace browser::detail

@@ -1,0 +1,91 @@
+// Which frames count as navigating, from sequences of the protocol's frame
+// events as Chromium sends them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser/frame_loads.hpp"
+
+namespace {
+
+using browser::detail::FrameLoads;
+using nlohmann::json;
+using Event = std::pair<std::string, json>;
+
+json requested(const std::string& disposition = "currentTab") {
+  return {{"frameId", "F"}, {"url", "http://p/next"}, {"disposition", disposition}};
+}
+json started(const std::string& type = "differentDocument") {
+  return {{"frameId", "F"}, {"url", "http://p/next"}, {"loaderId", "L2"}, {"navigationType", type}};
+}
+json navigated(const std::string& type = "Navigation") {
+  return {{"frame", {{"id", "F"}, {"loaderId", "L2"}, {"url", "http://p/next"}}}, {"type", type}};
+}
+json lifecycle(const std::string& name, const std::string& loader = "L2") {
+  return {{"frameId", "F"}, {"loaderId", loader}, {"name", name}};
+}
+const json kFrame = {{"frameId", "F"}};
+
+struct Case {
+  const char* what;
+  std::vector<Event> events;
+  bool settled;
+};
+
+TEST(FrameLoads, SettlesOnlyWhenTheNewDocumentHasLoaded) {
+  const Case cases[] = {
+      {"never seen", {}, true},
+      {"requested", {{"Page.frameRequestedNavigation", requested()}}, false},
+      {"a new tab is not this frame's navigation",
+       {{"Page.frameRequestedNavigation", requested("newTab")}},
+       true},
+      {"started", {{"Page.frameStartedNavigating", started()}}, false},
+      {"same-document navigation",
+       {{"Page.frameStartedNavigating", started("sameDocument")}},
+       true},
+      {"committed, not yet loaded",
+       {{"Page.frameStartedNavigating", started()}, {"Page.frameNavigated", navigated()}},
+       false},
+      {"loaded",
+       {{"Page.frameStartedNavigating", started()},
+        {"Page.frameNavigated", navigated()},
+        {"Page.lifecycleEvent", lifecycle("DOMContentLoaded")}},
+       true},
+      {"the outgoing document's load does not count",
+       {{"Page.frameStartedNavigating", started()},
+        {"Page.frameNavigated", navigated()},
+        {"Page.lifecycleEvent", lifecycle("DOMContentLoaded", "L1")}},
+       false},
+      {"cancelled: loading stopped",
+       {{"Page.frameRequestedNavigation", requested()},
+        {"Page.frameStartedNavigating", started()},
+        {"Page.frameStoppedLoading", kFrame}},
+       true},
+      {"restored from the back-forward cache",
+       {{"Page.frameNavigated", navigated("BackForwardCacheRestore")}},
+       true},
+      {"detached",
+       {{"Page.frameStartedNavigating", started()}, {"Page.frameDetached", kFrame}},
+       true},
+  };
+  const auto now = FrameLoads::Clock::now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameLoads loads;
+    for (const auto& [method, params] : c.events) loads.on_event(method, params, now);
+    EXPECT_EQ(loads.settled("F", now), c.settled);
+  }
+}
+
+TEST(FrameLoads, RequestThatNeverStartsStopsCountingAfterItsGrace) {
+  FrameLoads loads;
+  const auto now = FrameLoads::Clock::now();
+  loads.on_event("Page.frameRequestedNavigation", requested(), now);
+  EXPECT_FALSE(loads.settled("F", now + FrameLoads::kRequestGrace - std::chrono::milliseconds(1)));
+  EXPECT_TRUE(loads.settled("F", now + FrameLoads::kRequestGrace));
+  EXPECT_EQ(loads.loading_url("F"), "http://p/next");
+}
+
+}  // namespace
