@@ -166,22 +166,30 @@ TEST_F(CliRuns, DeleteWithoutYesAndWithoutATerminalIsRefusedBeforeAnyBrowser) {
 }
 
 TEST_F(CliRuns, EntriesPrintsTheBookExactlyAndChangesNothing) {
-  auto& sim = add_printer();
-  // White space as printers show it: runs and no-break spaces collapse.
-  sim.add_entry({"스캔  폴더\u00A02", "SMB", "192.168.10.70", "\\scan2"});
-  sim.add_entry({"  앞뒤 공백 ", "FTP", "192.168.10.71", "/pad"});
-  const CliResult result = cli_test::run_cli(spawn({"entries", "--printer", sim.address()}));
-  EXPECT_EQ(result.status, 0) << result.err;
-  std::vector<std::string> expected;
-  for (const auto& entry : printer_sim::Simulator::seed_entries()) expected.push_back(entry.name);
-  expected.push_back("스캔 폴더 2");
-  expected.push_back("앞뒤 공백");
-  EXPECT_EQ(lines_of(result.out), expected);
-  EXPECT_EQ(sim.entries().size(), expected.size());
-  EXPECT_EQ(sim.logouts(), 1);
-  EXPECT_FALSE(sim.admin_logged_in());
-  expect_log_lines(result.err);
-  expect_clean(result);
+  // The plain list, and other models' markups together: the name in a small
+  // table of its own, hidden template rows, no-break spaces, a case twin.
+  const std::set<std::string> markups[] = {
+      {}, {"nested-name-table", "hidden-rows", "nbsp-names", "case-twin"}};
+  for (const auto& markup : markups) {
+    SCOPED_TRACE(markup.empty() ? "plain" : "other markups");
+    auto& sim = add_printer(markup);
+    std::vector<std::string> expected;
+    for (const auto& entry : sim.entries()) expected.push_back(entry.name);
+    // White space as printers show it: runs and no-break spaces collapse.
+    sim.add_entry({"스캔  폴더\u00A02", "SMB", "192.168.10.70", "\\scan2"});
+    sim.add_entry({"  앞뒤 공백 ", "FTP", "192.168.10.71", "/pad"});
+    expected.push_back("스캔 폴더 2");
+    expected.push_back("앞뒤 공백");
+    const auto before = describe(sim.entries());
+    const CliResult result = cli_test::run_cli(spawn({"entries", "--printer", sim.address()}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(lines_of(result.out), expected);
+    EXPECT_EQ(describe(sim.entries()), before);
+    EXPECT_EQ(sim.logouts(), 1);
+    EXPECT_FALSE(sim.admin_logged_in());
+    expect_log_lines(result.err);
+    expect_clean(result);
+  }
 }
 
 TEST_F(CliRuns, EntriesJsonCarriesTheNames) {
