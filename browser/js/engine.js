@@ -451,20 +451,32 @@
       clearTimeout(timer);
       fn(value);
     };
-    const probe = () => {
+    const probe = (tick) => {
       if (done) return;
       try {
-        const r = check(frames);
+        const r = check(frames, tick);
         if (r.value) finish(resolve, r.value);
         else lastReason = r.reason;
       } catch (e) {
         finish(reject, e);
       }
     };
-    const observer = new MutationObserver(probe);
+    const observer = new MutationObserver(() => probe(false));
     observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
-    const frame = () => { frames++; probe(); if (!done) raf = requestAnimationFrame(frame); };
-    const interval = setInterval(() => { frames++; probe(); }, 100);
+    // A tick is an animation frame, or an interval beat where frames do not
+    // run; checks that compare frames sample only at ticks.
+    let lastFrameAt = -Infinity;
+    const frame = () => {
+      frames++;
+      lastFrameAt = performance.now();
+      probe(true);
+      if (!done) raf = requestAnimationFrame(frame);
+    };
+    const interval = setInterval(() => {
+      if (performance.now() - lastFrameAt < 150) return probe(false);
+      frames++;
+      probe(true);
+    }, 100);
     const timer = setTimeout(() => finish(reject, new Error('__tavemir_timeout__:' + lastReason)),
                              Math.max(0, timeoutMs));
     frame();
@@ -483,21 +495,21 @@
     let lastEl = null;
     let lastBox = '';
     let lastFrame = -1;
-    return (frame) => {
+    return (frame, tick) => {
       const el = pick(query(steps));
       if (!el) return {reason: 'no element matches'};
       if (opts.force) return {value: el};
       if (!isVisible(el)) return {reason: 'element is not visible'};
       if (!layoutSettled(el)) return {reason: 'the page is still loading its style sheets'};
-      const r = el.getBoundingClientRect();
-      const box = [r.left, r.top, r.width, r.height].join(',');
-      if (el !== lastEl || box !== lastBox) {
-        lastEl = el;
-        lastBox = box;
-        lastFrame = frame;
-        return {reason: 'element is not stable'};
-      }
-      if (frame === lastFrame) return {reason: 'element is not stable'};
+      // Compared only between ticks: a change seen between two of them may
+      // belong to the frame that the next tick shows.
+      if (!tick) return {reason: 'element is not stable'};
+      const box = boxOf(el);
+      const stable = el === lastEl && box === lastBox && frame !== lastFrame;
+      lastEl = el;
+      lastBox = box;
+      lastFrame = frame;
+      if (!stable) return {reason: 'element is not stable'};
       if (opts.enabled && isDisabled(el)) return {reason: 'element is disabled'};
       if (opts.editable && !isEditable(el)) return {reason: 'element is not editable'};
       if (opts.pointer) {

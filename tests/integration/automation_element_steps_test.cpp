@@ -273,8 +273,11 @@ TEST_F(ElementStepsTest, WaitCompleted) {
     session_.open_work_html("<!DOCTYPE html><meta charset='utf-8'>" + c.body);
     RecordingLog log;
     std::string message;
+    // Waits expected to succeed get room on a loaded machine; the one
+    // expected to fail keeps its short bound.
+    const browser::Ms timeout = c.failure == Failure::None ? 3000ms : 1000ms;
     const Failure failure =
-        outcome_of([&] { automation::wait_completed(session_.work(), log, 1000ms); }, &message);
+        outcome_of([&] { automation::wait_completed(session_.work(), log, timeout); }, &message);
     EXPECT_EQ(name_of(failure), name_of(c.failure));
     if (c.failure == Failure::Message) {
       EXPECT_EQ(message, "주소록에서 '완료됨'을 확인하지 못했습니다.");

@@ -60,8 +60,10 @@ TEST_F(BrowserPointer, LookupInANavigatingFrameWaitsForTheNewDocument) {
 TEST_F(BrowserPointer, StyleSheetStillLoadingHoldsThePointer) {
   server_.add("/late.css", "#go { position: absolute; left: 300px; top: 300px; }", "text/css");
   server_.hold("/late.css");
-  server_.add("/styled", std::string(R"HTML(<link rel=stylesheet href="/late.css">
-      <a id=go href="javascript:void(0)" onclick="record('go')">확인</a>)HTML") + kRecorder);
+  // No script on this page: a script would hold DOMContentLoaded for the sheet.
+  server_.add("/styled", R"HTML(<link rel=stylesheet href="/late.css">
+      <a id=go href="javascript:void(0)"
+         onclick="document.getElementById('out').textContent += 'go;'">확인</a><p id=out></p>)HTML");
   page().navigate(server_.url("/styled"));
   const auto link = page().get_by_role(Role::Link, "확인");
   for (const bool force : {false, true}) {
@@ -131,7 +133,8 @@ TEST_F(BrowserPointer, OverlayInTheParentDocumentInterceptsAFramesButton) {
     inner.get_by_role(Role::Button, "확인").click({.timeout = 1500ms});
     FAIL() << "the covered button was reported clicked";
   } catch (const browser::TimeoutError& e) {
-    EXPECT_NE(std::string(e.what()).find("div#shield"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("<div id=\"shield\"> intercepts"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(clicks(inner), "");
   EXPECT_EQ(page().evaluate("() => document.title").get<std::string>(), "");

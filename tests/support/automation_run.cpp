@@ -88,9 +88,10 @@ void expect_nothing_left(const RunTrace& trace) {
       << "browser processes were left to this process and not reaped";
   // Chromium's org.chromium.Chromium.* folders live in the browser's
   // temporary folder: inside the profile, they go with it.
-  EXPECT_EQ(trace.temp_dir.string().rfind(trace.profile_dir.string(), 0), 0u)
-      << "the browser's temporary folder " << trace.temp_dir << " is outside its profile";
+  // (Unread when the browser was gone before its environment could be read.)
   if (!trace.temp_dir.empty()) {
+    EXPECT_EQ(trace.temp_dir.string().rfind(trace.profile_dir.string(), 0), 0u)
+        << "the browser's temporary folder " << trace.temp_dir << " is outside its profile";
     EXPECT_FALSE(std::filesystem::exists(trace.temp_dir))
         << "the browser's temporary folder remains: " << trace.temp_dir;
   }
