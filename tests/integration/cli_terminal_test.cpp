@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,16 @@ class TerminalCli {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0 || !read_some(left)) break;
+    }
+    // The terminal closes as the program exits, a moment before its exit
+    // can be collected: wait for that, within the bound.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd >= 0) {
+      pollfd exited{pidfd, POLLIN, 0};
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() > 0) poll(&exited, 1, static_cast<int>(left.count()));
+      close(pidfd);
     }
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) != pid_) {
