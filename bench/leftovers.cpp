@@ -30,19 +30,6 @@ std::string read_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string environment_value(long pid, const std::string& name) {
-  const std::string raw = read_text("/proc/" + std::to_string(pid) + "/environ");
-  const std::string prefix = name + "=";
-  for (std::size_t at = 0; at < raw.size();) {
-    const auto end = std::min(raw.find('\0', at), raw.size());
-    if (raw.compare(at, prefix.size(), prefix) == 0) {
-      return raw.substr(at + prefix.size(), end - at - prefix.size());
-    }
-    at = end + 1;
-  }
-  return {};
-}
-
 std::vector<std::string> leftovers(long browser_pid, const std::filesystem::path& profile_dir,
                                    const std::filesystem::path& temp_dir) {
   std::vector<std::string> found;

@@ -15,7 +15,4 @@ namespace bench {
 std::vector<std::string> leftovers(long browser_pid, const std::filesystem::path& profile_dir,
                                    const std::filesystem::path& temp_dir);
 
-// The value of `name` in the process's environment; empty if unset or gone.
-std::string environment_value(long pid, const std::string& name);
-
 }  // namespace bench

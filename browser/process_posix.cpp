@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -234,6 +235,19 @@ std::string read_proc_file(const std::string& path) {
   }
   ::close(fd);
   return out;
+}
+
+std::string proc_environment_value(long pid, const std::string& name) {
+  const std::string raw = read_proc_file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string prefix = name + "=";
+  for (std::size_t at = 0; at < raw.size();) {
+    const auto end = std::min(raw.find('\0', at), raw.size());
+    if (raw.compare(at, prefix.size(), prefix) == 0) {
+      return raw.substr(at + prefix.size(), end - at - prefix.size());
+    }
+    at = end + 1;
+  }
+  return {};
 }
 
 bool profile_in_use(const std::filesystem::path& profile_dir) {

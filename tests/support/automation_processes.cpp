@@ -67,19 +67,6 @@ std::vector<long> processes_mentioning(const std::string& text) {
   return found;
 }
 
-std::string environment_value(long pid, const std::string& name) {
-  const std::string raw = read_file("/proc/" + std::to_string(pid) + "/environ");
-  const std::string prefix = name + "=";
-  for (std::size_t at = 0; at < raw.size();) {
-    const auto end = std::min(raw.find('\0', at), raw.size());
-    if (raw.compare(at, prefix.size(), prefix) == 0) {
-      return raw.substr(at + prefix.size(), end - at - prefix.size());
-    }
-    at = end + 1;
-  }
-  return {};
-}
-
 std::string command_line(long pid) {
   std::string raw = read_file("/proc/" + std::to_string(pid) + "/cmdline");
   for (char& c : raw) {

@@ -21,8 +21,4 @@ std::vector<long> processes_mentioning(const std::string& text);
 // The process's command line, arguments joined by spaces; empty if gone.
 std::string command_line(long pid);
 
-// The value of the variable `name` in the process's environment; empty if
-// unset or gone.
-std::string environment_value(long pid, const std::string& name);
-
 }  // namespace automation_test
