@@ -166,6 +166,28 @@ FrameHandle FrameHandle::frame(const Locator& frame_element) const {
   return FrameHandle(session_, std::move(scope));
 }
 
+void FrameHandle::wait_for_load(Ms timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  operation("waiting for the load of", what, timeout, [&] {
+    retrying(deadline, [&] { session_->scope_context(scope_, deadline, true, what); });
+  });
+}
+
+std::string FrameHandle::url() const {
+  const Ms timeout = kQuickTimeout;
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  return operation("reading the address of", what, timeout, [&] {
+    return retrying(deadline, [&]() -> std::string {
+      const auto context = session_->scope_context(scope_, deadline, false, what);
+      if (!context) return {};
+      return session_->function_call(*context, "() => document.URL", json::array(), deadline)
+          .get<std::string>();
+    });
+  });
+}
+
 Page FrameHandle::page() const {
   return Page(session_);
 }

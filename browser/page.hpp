@@ -112,6 +112,13 @@ class FrameHandle : public LookupRoot {
  public:
   // A frame inside this frame.
   FrameHandle frame(const Locator& frame_element) const;
+  // Blocks until the frame exists and its document has fired
+  // DOMContentLoaded with no navigation under way in it or above it.
+  void wait_for_load(Ms timeout = kDefaultTimeout) const;
+  // The address of the frame's document, once a navigation under way has
+  // settled; empty while the frame does not exist. Does not wait for the
+  // frame; bounded by kQuickTimeout as count() is.
+  std::string url() const;
   Page page() const;
   std::string describe() const;
 

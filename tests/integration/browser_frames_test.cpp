@@ -15,7 +15,9 @@ class BrowserFrames : public test_support::BrowserTest {
         <frame title="머리글 영역" name="header" src="/header">
         <frame title="작업 영역" name="work" src="/one">
       </frameset></html>)");
-    server_.add("/header", "<a href='/two' target='work'>다음</a>");
+    server_.add("/header",
+                "<a href='/two' target='work'>다음</a> <a href='/held' target='work'>느린 쪽</a>");
+    server_.add("/held", "<p id=where>held</p>");
     server_.add("/one", "<p id=where>one</p>");
     server_.add("/two",
                 "<p id=where>two</p><button onclick=\"this.textContent='눌림'\">확인</button>");
@@ -63,4 +65,24 @@ TEST_F(BrowserFrames, FrameOfAnElementThatIsNotAFrameIsAClearError) {
   } catch (const browser::Error& e) {
     EXPECT_NE(std::string(e.what()).find("not a frame element"), std::string::npos) << e.what();
   }
+}
+
+TEST_F(BrowserFrames, LoadAndAddressFollowTheFramesNavigation) {
+  server_.hold("/held");
+  page().navigate(server_.url("/top"));
+  auto header = page().frame(page().get_by_title("머리글 영역"));
+  auto work = page().frame(page().locator("frame[name='work']"));
+  work.wait_for_load(10000ms);
+  EXPECT_EQ(work.url(), server_.url("/one"));
+
+  header.get_by_role(Role::Link, "느린 쪽").click({.timeout = 10000ms});
+  ASSERT_TRUE(server_.wait_for_hits("/held", 1));
+  // The printer has not answered: the frame's next document is not there.
+  EXPECT_THROW(work.wait_for_load(300ms), browser::TimeoutError);
+  server_.release("/held");
+  work.wait_for_load(10000ms);
+  EXPECT_EQ(work.url(), server_.url("/held"));
+  EXPECT_EQ(text_of(work.locator("#where")), "held");
+
+  EXPECT_EQ(page().frame(page().locator("frame[name='nowhere']")).url(), "");
 }
