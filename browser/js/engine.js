@@ -24,6 +24,15 @@
     const n = normalize(needle);
     if (exact) return (hay) => normalize(hay) === n;
     const lower = n.toLowerCase();
+    // A needle without white space never spans a run of it, so the page's
+    // text need not be normalised first: long texts are searched as they are.
+    if (!n.includes(' ')) {
+      return (hay) => {
+        const text = String(hay ?? '');
+        return (text.includes('\u200b') ? text.replace(/\u200b/g, '') : text)
+            .toLowerCase().includes(lower);
+      };
+    }
     return (hay) => normalize(hay).toLowerCase().includes(lower);
   };
 
@@ -176,18 +185,70 @@
   const byRole = (roots, step) => {
     const match = makeMatcher(step.value, step.exact);
     return allElements(roots).filter(
-        (el) => roleOf(el) === step.role && !hiddenForRoles(el) && match(accessibleName(el)));
+        (el) => roleOf(el) === step.role && match(accessibleName(el)) && !hiddenForRoles(el));
+  };
+
+  // The text of every element under `root`, as elementText() gives it, in
+  // one walk of the tree: a long list is read once, not once per ancestor.
+  const textsUnder = (root) => {
+    const texts = new Map();
+    const walk = (node) => {
+      let out = '';
+      for (let c = node.firstChild; c; c = c.nextSibling) {
+        if (c.nodeType === Node.TEXT_NODE) {
+          out += c.data;
+          continue;
+        }
+        if (c.nodeType !== Node.ELEMENT_NODE || SKIPPED_TEXT.has(c.localName)) continue;
+        const tag = c.localName;
+        if (tag === 'br') {
+          texts.set(c, '');
+          out += '\n';
+        } else if (tag === 'input') {
+          const value = elementText(c);
+          texts.set(c, value);
+          out += value;
+        } else {
+          const inner = walk(c);
+          texts.set(c, inner);
+          out += BLOCKS.has(tag) ? '\n' + inner + '\n' : inner;
+        }
+      }
+      if (node.shadowRoot) out += walk(node.shadowRoot);
+      return out;
+    };
+    walk(root);
+    return texts;
   };
 
   // The innermost elements whose text matches: an element none of whose
-  // children matches on its own.
+  // children matches on its own. An element's text holds each child's, so a
+  // subtree whose text lacks the needle (not exact, whatever the case) holds
+  // no match and is not searched: on a long list only the matching rows are
+  // opened. Children come as allElements() orders them, so the result is in
+  // document order.
   const byText = (roots, step) => {
     const match = makeMatcher(step.value, step.exact);
-    const candidates = allElements(roots).filter(
-        (el) => !SKIPPED_TEXT.has(el.localName) && el.localName !== 'html' &&
-            match(elementText(el)));
-    const set = new Set(candidates);
-    return candidates.filter((el) => !childElements(el).some((c) => set.has(c)));
+    const mayHold = step.exact ? makeMatcher(step.value, false) : match;
+    const out = [];
+    for (const root of roots) {
+      const texts = textsUnder(root);
+      // Whether `el` or an element under it matched.
+      const visit = (el) => {
+        if (SKIPPED_TEXT.has(el.localName)) return false;
+        const text = texts.get(el) ?? elementText(el);
+        if (!mayHold(text)) return false;
+        let inner = false;
+        if (el.shadowRoot) for (const c of el.shadowRoot.children) inner = visit(c) || inner;
+        for (let c = el.firstElementChild; c; c = c.nextElementSibling) inner = visit(c) || inner;
+        if (inner || el.localName === 'html' || !match(text)) return inner;
+        out.push(el);
+        return true;
+      };
+      for (const c of root.children) visit(c);
+      if (root.shadowRoot) for (const c of root.shadowRoot.children) visit(c);
+    }
+    return out;
   };
 
   const byTitle = (roots, step) => {
@@ -252,7 +313,11 @@
     return el;
   };
 
+  // How many queries this document has run: a wait's cost, for benchmarks.
+  const stats = {queries: 0};
+
   const query = (steps) => {
+    stats.queries++;
     let current = [document];
     for (const step of steps) {
       let next;
@@ -274,7 +339,8 @@
         case 'nth': next = current.slice(step.index, step.index + 1); break;
         default: throw new Error('unknown selector step ' + step.kind);
       }
-      current = current.length > 1 || step.kind === 'css' ? inDocumentOrder(next) : next;
+      // One root's matches come in document order already.
+      current = current.length > 1 ? inDocumentOrder(next) : next;
       if (!current.length) break;
     }
     return current.filter((el) => el !== document);
@@ -434,14 +500,25 @@
     throw new Error('element is not an input, textarea or editable element: ' + describe(el));
   };
 
-  // Resolves when check() yields a value; re-checks on every DOM change, every
-  // animation frame and, where frames do not run (a hidden window), every
-  // 100 ms. Rejects with the last reason once the time-out passes.
-  const waitUntil = (check, timeoutMs) => new Promise((resolve, reject) => {
+  // One animation frame: the least time between two checks of a wait.
+  const FRAME_MS = 16;
+
+  // Resolves when check() yields a value; rejects with the last reason once
+  // the time-out passes. Checks run at every tick (an animation frame, or a
+  // 100 ms beat where frames do not run) and on DOM changes, but never twice
+  // within one frame: a change right after a check is left to the next tick,
+  // so a long list that the page keeps changing costs one query per frame.
+  // With `ticksOnly` (checks that compare frames and can only succeed on a
+  // tick) changes alone never run a check.
+  const waitUntil = (check, timeoutMs, ticksOnly = false) => new Promise((resolve, reject) => {
     let done = false;
     let lastReason = 'no element matches';
     let raf = 0;
     let frames = 0;
+    let lastCheckAt = -Infinity;
+    let lastFrameAt = -Infinity;
+    let changedSinceCheck = false;
+    let catchUp = 0;
     const finish = (fn, value) => {
       if (done) return;
       done = true;
@@ -449,10 +526,13 @@
       cancelAnimationFrame(raf);
       clearInterval(interval);
       clearTimeout(timer);
+      clearTimeout(catchUp);
       fn(value);
     };
     const probe = (tick) => {
       if (done) return;
+      lastCheckAt = performance.now();
+      changedSinceCheck = false;
       try {
         const r = check(frames, tick);
         if (r.value) finish(resolve, r.value);
@@ -461,25 +541,41 @@
         finish(reject, e);
       }
     };
-    const observer = new MutationObserver(() => probe(false));
+    const framesRun = () => performance.now() - lastFrameAt < 150;
+    const changed = () => {
+      if (ticksOnly || done) return;
+      if (performance.now() - lastCheckAt >= FRAME_MS) return probe(false);
+      changedSinceCheck = true;
+      // Where no frame will come to check it, a beat of our own does.
+      if (!catchUp && !framesRun()) {
+        catchUp = setTimeout(() => {
+          catchUp = 0;
+          if (changedSinceCheck) probe(false);
+        }, FRAME_MS);
+      }
+    };
+    const observer = new MutationObserver(changed);
     observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
-    // A tick is an animation frame, or an interval beat where frames do not
-    // run; checks that compare frames sample only at ticks.
-    let lastFrameAt = -Infinity;
-    const frame = () => {
+    const onTick = () => {
       frames++;
+      // A check less than a frame ago already saw this frame's DOM; what
+      // changed since then waits for the next tick.
+      if (ticksOnly || performance.now() - lastCheckAt >= FRAME_MS) probe(true);
+    };
+    const frame = () => {
       lastFrameAt = performance.now();
-      probe(true);
+      onTick();
       if (!done) raf = requestAnimationFrame(frame);
     };
     const interval = setInterval(() => {
-      if (performance.now() - lastFrameAt < 150) return probe(false);
-      frames++;
-      probe(true);
+      if (!framesRun()) onTick();
     }, 100);
     const timer = setTimeout(() => finish(reject, new Error('__tavemir_timeout__:' + lastReason)),
                              Math.max(0, timeoutMs));
-    frame();
+    frames++;
+    lastFrameAt = performance.now();
+    probe(true);
+    if (!done) raf = requestAnimationFrame(frame);
   });
 
   const stateCheck = (steps, state) => () => {
@@ -598,6 +694,7 @@
   };
 
   globalThis.__tavemir = {
+    stats,
     normalize,
     matches: (needle, exact, text) => makeMatcher(needle, exact)(text),
     tickRows,
@@ -618,7 +715,8 @@
     }),
     queryOne: (steps) => pick(query(steps)),
     waitFor: (steps, state, timeoutMs) => waitUntil(stateCheck(steps, state), timeoutMs),
-    waitActionable: (steps, opts, timeoutMs) => waitUntil(actionableCheck(steps, opts), timeoutMs),
+    waitActionable: (steps, opts, timeoutMs) =>
+        waitUntil(actionableCheck(steps, opts), timeoutMs, !opts.force),
     hitTarget,
     // Before a pointer action measures the element: scrolled into view, its
     // documents laid out for good, and (in a shown window) that layout drawn.
