@@ -8,23 +8,11 @@
 #include <tuple>
 #include <vector>
 
+#include "automation/browser_location.hpp"
 #include "automation/log.hpp"
 #include "browser/page.hpp"
 
 namespace automation {
-
-struct BrowserLocation {
-  std::string kind;  // "edge", "chrome" or "chromium"
-  std::filesystem::path path;
-};
-
-// Where this system installs Edge, Chrome (and, off Windows, Chromium), in the
-// order they are preferred.
-std::vector<BrowserLocation> standard_browser_locations();
-
-// The first candidate whose executable exists, or nothing.
-std::optional<BrowserLocation> find_system_browser(
-    const std::vector<BrowserLocation>& candidates = standard_browser_locations());
 
 // Knobs that tests and benchmarks need; the window passes none.
 struct RunOptions {

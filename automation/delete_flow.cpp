@@ -7,6 +7,8 @@
 
 namespace automation {
 
+using namespace std::chrono_literals;
+
 using browser::Role;
 using browser::WaitState;
 

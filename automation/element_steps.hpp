@@ -15,8 +15,6 @@
 
 namespace automation {
 
-using namespace std::chrono_literals;
-
 // Waits for the element (visible), scrolls it into view (failure ignored),
 // clicks it with `force`; if that click fails, clicks once more with force
 // on. Logs "클릭: {label}", with " (force)" or " (force-retry)" as the case
@@ -25,7 +23,7 @@ using namespace std::chrono_literals;
 // confirmed (browser::InputNotAcknowledged) is not retried: it may have
 // acted. Blocks up to four times `timeout`.
 void safe_click(const browser::Locator& locator, Log& log, const std::string& label,
-                bool force = false, browser::Ms timeout = 25000ms);
+                bool force = false, browser::Ms timeout = browser::Ms(25000));
 
 // Types `value` into the input and reads it back: waits for it (visible,
 // `timeout`), scrolls (failure ignored), clicks, fills, presses Tab (failure
@@ -33,13 +31,14 @@ void safe_click(const browser::Locator& locator, Log& log, const std::string& la
 // Throws std::runtime_error "{label} 입력 실패. 현재값='{actual}'
 // 기대='{expected}'" when they differ (an unreadable value counts as empty).
 void fill_and_verify(const browser::Locator& locator, const std::string& value, Log& log,
-                     const std::string& label, browser::Ms timeout = 25000ms);
+                     const std::string& label, browser::Ms timeout = browser::Ms(25000));
 
 // Waits until the address book in `work` has loaded: first for the text
 // "완료됨", then, if it does not show within `timeout`, for the list body.
 // Throws std::runtime_error "주소록에서 '완료됨'을 확인하지 못했습니다." when
 // neither shows; blocks up to twice `timeout`.
-void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms timeout = 40000ms);
+void wait_completed(const browser::FrameHandle& work, Log& log,
+                    browser::Ms timeout = browser::Ms(40000));
 
 // Ticks the address-book entry named `target_name` and returns its row.
 // Candidates are the visible rows of the list body (of the whole frame when
@@ -53,6 +52,7 @@ void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms time
 // Waits up to `timeout` for a row that contains the name (TimeoutError), and
 // up to `timeout` for each of the hover, the tick and the checks.
 browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
-                                    const std::string& target_name, browser::Ms timeout = 25000ms);
+                                    const std::string& target_name,
+                                    browser::Ms timeout = browser::Ms(25000));
 
 }  // namespace automation

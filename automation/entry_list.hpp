@@ -10,8 +10,6 @@
 
 namespace automation {
 
-using namespace std::chrono_literals;
-
 // Whether the work frame shows a list body now; does not wait.
 bool has_list_body(const browser::FrameHandle& work);
 
@@ -33,6 +31,6 @@ struct ListedEntry {
 // Throws browser::Error (TimeoutError when the frame does not show within
 // `timeout`).
 std::vector<ListedEntry> list_entry_names(const browser::FrameHandle& work,
-                                          browser::Ms timeout = 25000ms);
+                                          browser::Ms timeout = browser::Ms(25000));
 
 }  // namespace automation

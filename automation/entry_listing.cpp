@@ -6,6 +6,8 @@
 
 namespace automation {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // The column of the heading "이름" in the table around the list body (or the
