@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<printer_sim::Simulator> sim;
-  bench::RunSpec spec;
+  bench::RunRequest spec;
   spec.admin_id = options.admin;
   spec.target_name = options.target;
   spec.new_server_ip = options.server_ip;

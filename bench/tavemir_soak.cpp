@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
   try {
     bench::PrinterProcess printer(printer_program, kPassword);
-    bench::RunSpec spec;
+    bench::RunRequest spec;
     spec.printer = printer.address();
     spec.admin_pw = kPassword;
     spec.target_name = kTarget;

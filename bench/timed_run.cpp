@@ -34,7 +34,7 @@ double rounded(double ms) {
 
 }  // namespace
 
-RunRecord timed_run(const RunSpec& spec) {
+RunRecord timed_run(const RunRequest& spec) {
   RunRecord record;
   record.action = spec.action;
   KeepingLog log(record.log);

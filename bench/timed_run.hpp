@@ -13,7 +13,7 @@
 
 namespace bench {
 
-struct RunSpec {
+struct RunRequest {
   std::string printer;  // HOST:PORT
   std::string admin_id = "admin";
   std::string admin_pw;
@@ -41,7 +41,7 @@ struct RunRecord {
 
 // Blocks for the whole run (up to the automation's own time-outs). Never
 // throws but std::bad_alloc.
-RunRecord timed_run(const RunSpec& spec);
+RunRecord timed_run(const RunRequest& spec);
 
 // {"action":…,"ok":…,"error":…|null,"wall_ms":…,"phases":{…}}, and the
 // progress lines as "log" when the run failed.
