@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 
 #include "app/char_width.hpp"
-#include "app/dotted_quad.hpp"
-#include "app/white_space.hpp"
 #include "automation/action_run.hpp"
 #include "browser/errors.hpp"
+#include "text/dotted_quad.hpp"
+#include "text/white_space.hpp"
 
 namespace app {
 namespace {
@@ -279,10 +279,10 @@ void App::reload_local_ip() {
 
 std::optional<CommonInputs> App::_common() {
   CommonInputs inputs;
-  inputs.printer_ip = trim_white_space(printer_ip_var()).toStdString();
-  inputs.admin_id = trim_white_space(admin_id_var->text()).toStdString();
+  inputs.printer_ip = text_rule::trim_white_space(printer_ip_var().toStdString());
+  inputs.admin_id = text_rule::trim_white_space(admin_id_var->text().toStdString());
   inputs.admin_pw = admin_pw_var->text().toStdString();
-  inputs.target_name = trim_white_space(target_name_var->text()).toStdString();
+  inputs.target_name = text_rule::trim_white_space(target_name_var->text().toStdString());
   inputs.headful = headful_var->isChecked();
 
   const QString title = QStringLiteral("오류");
@@ -304,17 +304,16 @@ std::optional<CommonInputs> App::_common() {
 void App::on_update() {
   const std::optional<CommonInputs> inputs = _common();
   if (!inputs) return;
-  const QString server_ip = trim_white_space(server_ip_var->text());
-  if (!is_dotted_quad(server_ip)) {
+  const std::string server_ip = text_rule::trim_white_space(server_ip_var->text().toStdString());
+  if (!text_rule::is_dotted_quad(server_ip)) {
     boxes_->error(QStringLiteral("오류"), QStringLiteral("서버 IP 형식이 올바르지 않습니다."));
     return;
   }
   log(QStringLiteral("========== 실행 시작(서버이름만 수정) =========="));
   log(QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip));
   log(QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name));
-  log(QStringLiteral("새 서버 IP: ") + server_ip);
-  run_and_report(*inputs, "update", server_ip.toStdString(),
-                 QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
+  log(QStringLiteral("새 서버 IP: ") + QString::fromStdString(server_ip));
+  run_and_report(*inputs, "update", server_ip, QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
                  QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
 }
 

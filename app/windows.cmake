@@ -18,6 +18,7 @@ function(tavemir_windows_program target)
     ${TAVEMIR_WINDOWS_DIR}/console_output.cpp
     ${TAVEMIR_WINDOWS_DIR}/console_output.hpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE platform)
   if(MSVC)
     # The linker merges a .manifest source into the one it writes.
     target_sources(${target} PRIVATE ${TAVEMIR_WINDOWS_DIR}/tavemir.manifest)

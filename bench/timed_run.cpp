@@ -1,5 +1,5 @@
-#include "browser/proc_file.hpp"
 #include "bench/timed_run.hpp"
+#include "platform/processes.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -43,7 +43,7 @@ RunRecord timed_run(const RunRequest& spec) {
   options.on_launch = [&record, &spec](long pid, const std::filesystem::path& profile_dir) {
     record.browser_pid = pid;
     record.profile_dir = profile_dir;
-    record.temp_dir = browser::detail::proc_environment_value(pid, "TMPDIR");
+    record.temp_dir = platform::proc_environment_value(pid, "TMPDIR");
     if (spec.on_launch) spec.on_launch(pid);
   };
   std::string phase;

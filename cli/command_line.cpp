@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/dotted_quad.hpp"
-#include "host/unicode_text.hpp"
+#include "text/dotted_quad.hpp"
+#include "text/white_space.hpp"
 
 #ifndef TAVEMIR_VERSION
 #define TAVEMIR_VERSION "0"
@@ -44,7 +44,7 @@ bool number_at_most(std::string_view text, std::uint32_t max) {
 }
 
 bool is_ipv4(std::string_view host) {
-  if (!host::is_dotted_quad(host)) return false;
+  if (!text_rule::is_dotted_quad(host)) return false;
   std::size_t start = 0;
   for (int octet = 0; octet < 4; ++octet) {
     const std::size_t end = std::min(host.find('.', start), host.size());
@@ -77,7 +77,7 @@ bool is_dns_name(std::string_view host) {
 }
 
 std::string trimmed(const std::string& text) {
-  return std::string(host::trim_white_space(text));
+  return text_rule::trim_white_space(text);
 }
 
 ParsedCommandLine usage_error(std::string text) {
@@ -109,7 +109,7 @@ bool is_printer_address(std::string_view text) {
       return false;
     }
   }
-  return is_ipv4(host) || (!host::is_dotted_quad(host) && is_dns_name(host));
+  return is_ipv4(host) || (!text_rule::is_dotted_quad(host) && is_dns_name(host));
 }
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -238,7 +238,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (request.command == Command::kUpdate && server_ip_given) {
     request.server_ip = trimmed(server_ip);
-    if (!host::is_dotted_quad(request.server_ip)) return usage_error(kBadServerIpText);
+    if (!text_rule::is_dotted_quad(request.server_ip)) return usage_error(kBadServerIpText);
   }
   return {ParsedCommandLine::Outcome::kRun, request, {}};
 }

@@ -8,14 +8,12 @@
 #include "cli/program.hpp"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.hpp"
 
 #include <shellapi.h>
 
 #include "app/windows/console_output.hpp"
+#include "platform/wide_text.hpp"
 
 namespace {
 
@@ -25,12 +23,7 @@ std::vector<std::string> utf8_arguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return out;
-  for (int i = 1; i < count; ++i) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string arg(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), length, nullptr, nullptr);
-    out.push_back(std::move(arg));
-  }
+  for (int i = 1; i < count; ++i) out.push_back(platform::narrow_to_utf8(wide[i]));
   LocalFree(wide);
   return out;
 }

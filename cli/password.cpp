@@ -3,10 +3,9 @@
 #include <cstdlib>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.hpp"
+
+#include "platform/wide_text.hpp"
 #endif
 
 namespace cli {
@@ -21,14 +20,7 @@ std::optional<std::string> take_password_from_environment() {
   // Both copies: the C runtime's and the one child processes inherit.
   _wputenv_s(kName, L"");
   SetEnvironmentVariableW(kName, nullptr);
-  std::string value;
-  if (!wide.empty()) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    value.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), value.data(),
-                        length, nullptr, nullptr);
-  }
+  std::string value = platform::narrow_to_utf8(wide);
   SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
   return value;
 }

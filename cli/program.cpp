@@ -8,7 +8,8 @@
 #include "cli/stderr_log.hpp"
 #include "cli/terminal.hpp"
 #include "host/host_discovery.hpp"
-#include "host/unicode_text.hpp"
+#include "text/dotted_quad.hpp"
+#include "text/white_space.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -53,7 +54,7 @@ int list_printers(const Request& request) {
 }
 
 bool is_yes(const std::string& answer) {
-  const std::string text(host::trim_white_space(answer));
+  const std::string text = text_rule::trim_white_space(answer);
   return text == "y" || text == "Y" || text == "yes" || text == "YES" || text == "Yes" ||
          text == "예" || text == "네";
 }
@@ -97,8 +98,8 @@ int run_program(const std::vector<std::string>& args,
   if (request.command == Command::kUpdate) {
     inputs.server_ip = request.server_ip;
     if (inputs.server_ip.empty()) {
-      inputs.server_ip = std::string(host::trim_white_space(host::get_local_ip()));
-      if (!host::is_dotted_quad(inputs.server_ip)) {
+      inputs.server_ip = text_rule::trim_white_space(host::get_local_ip());
+      if (!text_rule::is_dotted_quad(inputs.server_ip)) {
         return usage_error(std::string(kBadServerIpText) +
                            " (이 PC의 IP를 찾지 못했습니다: --server-ip로 주세요)");
       }

@@ -1,28 +1,12 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.hpp"
 
 #include <iostream>
 
 #include "cli/interrupt.hpp"
 #include "cli/terminal.hpp"
+#include "platform/wide_text.hpp"
 
 namespace cli {
-
-namespace {
-
-std::string to_utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
 
 bool stdin_is_terminal() {
   DWORD mode = 0;
@@ -55,7 +39,7 @@ std::optional<std::string> ask_on_terminal(const std::string& prompt, bool hidde
     std::cerr << '\n' << std::flush;
   }
   if (ended) return std::nullopt;
-  return to_utf8(wide);
+  return platform::narrow_to_utf8(wide);
 }
 
 std::optional<std::string> read_first_stdin_line() {

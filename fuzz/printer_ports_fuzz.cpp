@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dotted_quad.hpp"
 #include "host/printer_ports.hpp"
+#include "text/dotted_quad.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ void check_addresses(const std::vector<std::string>& addresses) {
   if (!std::is_sorted(addresses.begin(), addresses.end())) std::abort();
   if (std::adjacent_find(addresses.begin(), addresses.end()) != addresses.end()) std::abort();
   for (const auto& address : addresses) {
-    if (!host::is_dotted_quad(address)) std::abort();
+    if (!text_rule::is_dotted_quad(address)) std::abort();
   }
 }
 

@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,13 +9,17 @@
 #include <climits>
 
 #include "host/child_process.hpp"
-
-extern char** environ;
+#include "platform/process_tree.hpp"
+#include "platform/spawn.hpp"
 
 namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the helpers that left the child's group may take to die once
+// killed; a killed process ends at once unless the system is stuck.
+constexpr std::chrono::seconds kHelperReapBound{5};
 
 class Fd {
  public:
@@ -34,57 +36,6 @@ class Fd {
  private:
   int fd_;
 };
-
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attr_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attr_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-
-  // stdin from /dev/null, stdout and stderr into `output`; the child leads a
-  // process group of its own so that killing the group takes its helpers too.
-  bool prepare(int output) {
-    sigset_t none;
-    sigset_t defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    return posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-           posix_spawn_file_actions_adddup2(&actions_, output, 1) == 0 &&
-           posix_spawn_file_actions_adddup2(&actions_, output, 2) == 0 &&
-           posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                POSIX_SPAWN_SETSIGDEF) == 0 &&
-           posix_spawnattr_setpgroup(&attr_, 0) == 0 &&
-           posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
-           posix_spawnattr_setsigdefault(&attr_, &defaults) == 0;
-  }
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attr() const { return &attr_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attr_;
-};
-
-// A descriptor that polls readable once the process has exited, where the
-// system has one (Linux 5.3 and later); -1 otherwise.
-int open_exit_notifier(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
-}
 
 // Has the child exited? Leaves it unreaped, so its id (and its group's id)
 // cannot be reused before we kill the group.
@@ -110,21 +61,17 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   Fd read_end(ends[0]);
   Fd write_end(ends[1]);
 
-  SpawnSetup setup;
-  if (!setup.prepare(write_end.get())) return {};
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 2);
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ) !=
-      0) {
-    return {};
-  }
+  // stdin from /dev/null, stdout and stderr into the pipe; the child leads a
+  // process group of its own so that its helpers can be ended with it.
+  platform::LaunchOptions options;
+  options.fds_to_remap = {{write_end.get(), 1}, {write_end.get(), 2}};
+  options.search_path = true;
+  const platform::SpawnedProcess spawned = platform::spawn(program, args, options);
+  if (!spawned.started()) return {};
+  const auto pid = static_cast<pid_t>(spawned.pid);
+  platform::ProcessTree tree(spawned.pid);
   write_end.reset();  // so that the pipe ends when the child's copies close
-  Fd exit_notifier(open_exit_notifier(pid));
+  Fd exit_notifier(platform::open_exit_notifier(spawned.pid));
 
   std::string output;
   bool drained = false;
@@ -156,11 +103,12 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   }
 
   // The group's id is still ours: the child is not reaped yet. Killing the
-  // group also ends helpers it left behind.
-  ::kill(-pid, SIGKILL);
+  // tree also ends helpers it left behind.
+  tree.kill(false);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  tree.reap(kHelperReapBound);
 
   if (too_large) return {ChildStatus::kOutputTooLarge, {}, 0, 0};
   if (!(drained && exited)) return {ChildStatus::kTimedOut, {}, 0, 0};

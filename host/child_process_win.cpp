@@ -1,69 +1,19 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.hpp"
 
 #include <atomic>
 #include <cstddef>
 #include <string_view>
 
 #include "host/child_process.hpp"
-#include "host/win_text.hpp"
-#include "host/windows_command_line.hpp"
+#include "platform/handle.hpp"
+#include "platform/process_tree.hpp"
+#include "platform/spawn.hpp"
 
 namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { reset(); }
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  void reset(HANDLE handle = nullptr) {
-    if (valid()) CloseHandle(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_;
-};
-
-// Only the listed handles are inherited, so a child started by another thread
-// at the same moment cannot take our pipe, nor ours anything else.
-class InheritList {
- public:
-  explicit InheritList(HANDLE* handles, DWORD count) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    buffer_.resize(size);
-    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
-    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
-    list_ = list;
-    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                   count * sizeof(HANDLE), nullptr, nullptr)) {
-      DeleteProcThreadAttributeList(list_);
-      list_ = nullptr;
-    }
-  }
-  InheritList(const InheritList&) = delete;
-  InheritList& operator=(const InheritList&) = delete;
-  ~InheritList() {
-    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
-  }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
-
- private:
-  std::vector<std::byte> buffer_;
-  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-};
+using platform::Handle;
 
 // Anonymous pipes cannot be read with a time-out, so the output pipe is a
 // named one with a name nobody else uses, read overlapped. The child gets the
@@ -91,24 +41,6 @@ DWORD wait_ms(Clock::time_point deadline) {
   return left >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(left);
 }
 
-std::string utf8_path(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
-// A job whose closing kills whatever is still in it.
-HANDLE create_kill_on_close_job() {
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  if (job == nullptr) return nullptr;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    return nullptr;
-  }
-  return job;
-}
-
 }  // namespace
 
 ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -123,33 +55,18 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   Handle read_done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!nul.valid() || !read_done.valid()) return {};
 
-  HANDLE inherited[2] = {nul.get(), write_end.get()};
-  InheritList inherit_list(inherited, 2);
-  if (inherit_list.get() == nullptr) return {};
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = nul.get();
-  startup.StartupInfo.hStdOutput = write_end.get();
-  startup.StartupInfo.hStdError = write_end.get();
-  startup.lpAttributeList = inherit_list.get();
-
-  const std::wstring application = program.wstring();
-  std::wstring command_line = widen_utf8(windows_command_line(utf8_path(program), args));
-  PROCESS_INFORMATION process_info{};
-  // Suspended until it is in the job, so nothing it starts escapes the job.
-  if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                      EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-                      nullptr, &startup.StartupInfo, &process_info)) {
-    return {};
-  }
-  Handle process(process_info.hProcess);
-  Handle main_thread(process_info.hThread);
+  platform::LaunchOptions options;
+  options.handles_to_inherit = {nul.get(), write_end.get()};
+  options.stdin_handle = nul.get();
+  options.stdout_handle = write_end.get();
+  options.stderr_handle = write_end.get();
+  // In a job from its first instruction on, so nothing it starts escapes.
+  platform::SpawnedProcess spawned = platform::spawn(program, args, options);
+  if (!spawned.started()) return {};
+  const Handle process = std::move(spawned.process);
+  Handle job = std::move(spawned.job);
   write_end.reset();  // so that the pipe ends when the child's copies close
   nul.reset();
-  Handle job(create_kill_on_close_job());
-  if (job.valid()) AssignProcessToJobObject(job.get(), process.get());
-  ResumeThread(main_thread.get());
 
   std::string output;
   char buffer[8192];
@@ -188,9 +105,7 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
   }
 
   if (!(exited && drained) || too_large) {
-    if (job.valid()) TerminateJobObject(job.get(), 1);
-    TerminateProcess(process.get(), 1);
-    WaitForSingleObject(process.get(), INFINITE);
+    platform::kill_process_tree(job.get(), process.get(), platform::kWaitForever);
   }
   if (reading) {
     // The buffer must outlive the read: cancel it and wait for that.

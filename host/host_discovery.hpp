@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/child_process.hpp"
-#include "host/dotted_quad.hpp"
 #include "host/local_ip.hpp"
 #include "host/printer_ports.hpp"
 

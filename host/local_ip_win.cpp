@@ -1,9 +1,5 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "platform/windows_api.hpp"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 

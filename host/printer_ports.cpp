@@ -4,9 +4,10 @@
 #include <set>
 
 #include "host/child_process.hpp"
-#include "host/dotted_quad.hpp"
 #include "host/host_discovery.hpp"
-#include "host/unicode_text.hpp"
+#include "text/dotted_quad.hpp"
+#include "text/utf8.hpp"
+#include "text/white_space.hpp"
 
 namespace host {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Decoded text of a helper's output, split into lines at CR and LF.
 template <typename Visit>
 void for_each_line(std::string_view output, Visit visit) {
-  std::string text = decode_utf8_lossy(output);
+  std::string text = text_rule::decode_utf8_lossy(output);
   std::string_view rest = text;
   if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     rest.remove_prefix(kByteOrderMark.size());
@@ -80,8 +81,8 @@ std::vector<std::string> powershell_port_query_arguments() {
 std::vector<std::string> parse_printer_port_lines(std::string_view output) {
   std::set<std::string> found;
   for_each_line(output, [&](std::string_view line) {
-    const std::string_view trimmed = trim_white_space(line);
-    if (is_dotted_quad(trimmed)) found.emplace(trimmed);
+    std::string trimmed = text_rule::trim_white_space(line);
+    if (text_rule::is_dotted_quad(trimmed)) found.insert(std::move(trimmed));
   });
   return sorted(found);
 }
@@ -90,7 +91,7 @@ std::vector<std::string> parse_device_uri_hosts(std::string_view output) {
   std::set<std::string> found;
   for_each_line(output, [&](std::string_view line) {
     const std::string_view host = uri_host(line);
-    if (is_dotted_quad(host)) found.emplace(host);
+    if (text_rule::is_dotted_quad(host)) found.emplace(host);
   });
   return sorted(found);
 }

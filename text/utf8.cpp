@@ -45,4 +45,17 @@ Decoded decode_utf8(std::string_view text, std::size_t at) {
   return {code_point, length, true};
 }
 
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    // A malformed sequence is one byte long, so dropping it and starting
+    // again at the next byte drops exactly the ill-formed part.
+    const Decoded d = decode_utf8(bytes, at);
+    if (d.valid) text.append(bytes.substr(at, d.length));
+    at += d.length;
+  }
+  return text;
+}
+
 }  // namespace text_rule

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-#include "app/dotted_quad.hpp"
-#include "app/white_space.hpp"
+#include "text/dotted_quad.hpp"
+#include "text/white_space.hpp"
 
 namespace app::demo {
 namespace {
@@ -96,11 +96,13 @@ bool run_autopilot(App& window, const ScriptedBoxes& boxes, const printer_sim::S
 
   const std::vector<printer_sim::Entry> before = sim.entries();
   window.admin_pw_var->setText(QString::fromStdString(password));
-  if (!is_dotted_quad(trim_white_space(window.server_ip_var->text()))) {
+  if (!text_rule::is_dotted_quad(
+          text_rule::trim_white_space(window.server_ip_var->text().toStdString()))) {
     std::cout << "-- this machine offers no IPv4 address; using " << kStandInServerIp << std::endl;
     window.server_ip_var->setText(QString::fromLatin1(kStandInServerIp));
   }
-  const std::string new_server_ip = trim_white_space(window.server_ip_var->text()).toStdString();
+  const std::string new_server_ip =
+      text_rule::trim_white_space(window.server_ip_var->text().toStdString());
 
   window.target_name_var->setText(QString::fromStdString(entries.to_update));
   const bool updated = press_and_expect(window, boxes, QStringLiteral("서버이름만 수정"),

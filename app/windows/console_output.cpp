@@ -1,17 +1,13 @@
 #include "app/windows/console_output.hpp"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.hpp"
 
 #include <iostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "platform/wide_text.hpp"
 
 namespace app::windows {
 namespace {
@@ -66,10 +62,7 @@ class LineOutput final : public std::streambuf {
     pending_.erase(0, length);
     if (text.empty() || sink_ == Sink::kNone) return true;
     if (sink_ == Sink::kConsole) {
-      std::wstring wide(text.size(), L'\0');
-      wide.resize(static_cast<std::size_t>(
-          MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                              static_cast<int>(wide.size()))));
+      const std::wstring wide = platform::widen_utf8(text);
       DWORD written = 0;
       return WriteConsoleW(handle_, wide.data(), static_cast<DWORD>(wide.size()), &written,
                            nullptr) != 0;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "browser/temp_profile.hpp"
+#include "platform/processes.hpp"
 #include "tests/support/browser_session.hpp"
 
 using namespace std::chrono_literals;
@@ -23,21 +24,9 @@ namespace {
 // Our children that have exited but were never reaped, browser ones only.
 std::vector<long> unreaped_browser_children() {
   std::vector<long> out;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    std::ifstream in(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(in, line)) continue;
-    const auto open = line.find('(');
-    const auto close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    const auto name = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    long ppid = 0;
-    rest >> state >> ppid;
-    if (state == 'Z' && ppid == ::getpid() && name.find("chrom") != std::string::npos) {
-      out.push_back(std::stol(entry.path().filename().string()));
+  for (const auto& p : platform::list_processes()) {
+    if (p.state == 'Z' && p.parent == ::getpid() && p.name.find("chrom") != std::string::npos) {
+      out.push_back(p.pid);
     }
   }
   return out;

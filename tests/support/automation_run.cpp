@@ -1,5 +1,5 @@
-#include "browser/proc_file.hpp"
 #include "tests/support/automation_run.hpp"
+#include "platform/processes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ RunOutcome run(const RunRequest& request) {
     outcome.trace.pid = pid;
     outcome.trace.profile_dir = profile_dir;
     outcome.trace.command_line = command_line(pid);
-    outcome.trace.temp_dir = browser::detail::proc_environment_value(pid, "TMPDIR");
+    outcome.trace.temp_dir = platform::proc_environment_value(pid, "TMPDIR");
   };
   options.on_phase = [&outcome](const char* phase) { outcome.trace.phases.emplace_back(phase); };
   try {

@@ -1,6 +1,6 @@
 #include "tests/support/browser_fixture.hpp"
 
-#include "browser/proc_file.hpp"
+#include "platform/processes.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -104,25 +104,17 @@ std::string PageServer::url(const std::string& path) const {
 }
 
 std::string read_proc_file(const std::filesystem::path& path) {
-  return browser::detail::read_proc_file(path.string());
+  return platform::read_proc_file(path.string());
 }
 
 bool process_alive(long pid) {
-  const std::string line = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
-  if (line.empty()) return false;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  return platform::process_state(pid) == platform::ProcessState::kRunning;
 }
 
 std::vector<long> live_processes_mentioning(const std::string& needle) {
   std::vector<long> out;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const auto name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string cmdline = read_proc_file(entry.path() / "cmdline");
-    const long pid = std::stol(name);
-    if (cmdline.find(needle) != std::string::npos && process_alive(pid)) out.push_back(pid);
+  for (const long pid : platform::processes_mentioning(needle)) {
+    if (process_alive(pid)) out.push_back(pid);
   }
   return out;
 }

@@ -12,11 +12,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#else
-#include <signal.h>
-
-#include <cerrno>
 #endif
+
+#include "platform/processes.hpp"
 
 namespace host_test {
 
@@ -84,6 +82,10 @@ std::vector<std::string> split_nul_terminated(const std::string& text) {
   return pieces;
 }
 
+bool process_has_ended(long pid) {
+  return platform::process_state(pid) != platform::ProcessState::kRunning;
+}
+
 bool wait_for_process_end(long pid, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!process_has_ended(pid)) {
@@ -95,14 +97,6 @@ bool wait_for_process_end(long pid, std::chrono::milliseconds limit) {
 
 #ifdef _WIN32
 
-bool process_has_ended(long pid) {
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return true;
-  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  CloseHandle(process);
-  return ended;
-}
-
 std::filesystem::path host_standin() {
   std::wstring self(32768, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
@@ -111,14 +105,6 @@ std::filesystem::path host_standin() {
 }
 
 #else
-
-bool process_has_ended(long pid) {
-  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
-  const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  const std::size_t close = stat->rfind(')');
-  return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] == 'Z';
-}
 
 std::filesystem::path host_fixture(const std::string& name) {
   // This file's own location finds the source tree, wherever it was cloned.

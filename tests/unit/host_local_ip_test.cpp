@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "host/dotted_quad.hpp"
 #include "host/host_discovery.hpp"
 #include "host/local_ip.hpp"
 

@@ -1,13 +1,14 @@
 #pragma once
 // Windows passes a child one command-line string, which the child splits back
-// into arguments by the rules of CommandLineToArgvW. These build that string
-// so that every argument arrives exactly as given. Pure functions, compiled on
+// into arguments by the rules of CommandLineToArgvW (and of every program
+// built with Microsoft's C runtime). These build that string so that every
+// argument arrives exactly as given. Pure functions on UTF-8, compiled on
 // every platform so that they are tested everywhere.
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace platform {
 
 // `arg` quoted, where needed, so that CommandLineToArgvW yields it unchanged:
 // inside quotes, backslashes are doubled only where they precede a quote or
@@ -19,4 +20,4 @@ std::string quote_windows_argument(std::string_view arg);
 // and argv[0] is split without escapes) followed by each quoted argument.
 std::string windows_command_line(std::string_view program, const std::vector<std::string>& args);
 
-}  // namespace host
+}  // namespace platform

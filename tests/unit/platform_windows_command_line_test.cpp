@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/windows_command_line.hpp"
+#include "platform/windows_command_line.hpp"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::vector<std::string> split_like_command_line_to_argv(const std::string& line
   return argv;
 }
 
-TEST(HostWindowsCommandLine, QuotesOnlyWhereNeededAndEscapesBackslashesBeforeQuotes) {
+TEST(WindowsCommandLine, QuotesOnlyWhereNeededAndEscapesBackslashesBeforeQuotes) {
   const struct {
     std::string arg;
     std::string quoted;
@@ -69,11 +69,17 @@ TEST(HostWindowsCommandLine, QuotesOnlyWhereNeededAndEscapesBackslashesBeforeQuo
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
       {"a\\\"b", "\"a\\\\\\\"b\""},
       {"tab\there", "\"tab\there\""},
+      {"--headless", "--headless"},
+      {"C:\\Program Files\\x", "\"C:\\Program Files\\x\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"trailing\\ slash\\", "\"trailing\\ slash\\\\\""},
+      {"no\\space\\", "no\\space\\"},
+      {"\uD504\uB85C \uD544", "\"\uD504\uB85C \uD544\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::quote_windows_argument(c.arg), c.quoted) << c.arg;
+  for (const auto& c : cases) EXPECT_EQ(platform::quote_windows_argument(c.arg), c.quoted) << c.arg;
 }
 
-TEST(HostWindowsCommandLine, EveryArgumentSurvivesTheChildsSplitting) {
+TEST(WindowsCommandLine, EveryArgumentSurvivesTheChildsSplitting) {
   const std::string program = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
   const std::vector<std::string> args = {
       "-NoProfile",
@@ -91,15 +97,20 @@ TEST(HostWindowsCommandLine, EveryArgumentSurvivesTheChildsSplitting) {
       "a\\\\\"b c",
       "\uC7A5\uCE58 \uC774\uB984",  // Hangul with a space
   };
-  const std::string line = host::windows_command_line(program, args);
+  const std::string line = platform::windows_command_line(program, args);
   std::vector<std::string> expected = {program};
   expected.insert(expected.end(), args.begin(), args.end());
   EXPECT_EQ(split_like_command_line_to_argv(line), expected) << line;
 }
 
-TEST(HostWindowsCommandLine, ProgramPathWithSpacesStaysOneArgument) {
+TEST(WindowsCommandLine, ProgramIsQuotedWholeAndArgumentsOnlyWhereNeeded) {
+  EXPECT_EQ(platform::windows_command_line("C:\\a b\\chrome.exe", {"--x=1", "y z"}),
+            "\"C:\\a b\\chrome.exe\" --x=1 \"y z\"");
+}
+
+TEST(WindowsCommandLine, ProgramPathWithSpacesStaysOneArgument) {
   const std::string program = "C:\\Program Files\\Tool\\tool.exe";
-  EXPECT_EQ(split_like_command_line_to_argv(host::windows_command_line(program, {"x"})),
+  EXPECT_EQ(split_like_command_line_to_argv(platform::windows_command_line(program, {"x"})),
             (std::vector<std::string>{program, "x"}));
 }
 

@@ -1,8 +1,8 @@
-#include "host/windows_command_line.hpp"
+#include "platform/windows_command_line.hpp"
 
 #include <cstddef>
 
-namespace host {
+namespace platform {
 
 std::string quote_windows_argument(std::string_view arg) {
   if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
@@ -41,4 +41,4 @@ std::string windows_command_line(std::string_view program, const std::vector<std
   return line;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,8 +1,8 @@
-#include "host/dotted_quad.hpp"
+#include "text/dotted_quad.hpp"
 
 #include <cstddef>
 
-namespace host {
+namespace text_rule {
 
 bool is_dotted_quad(std::string_view text) {
   std::size_t at = 0;
@@ -21,4 +21,4 @@ bool is_dotted_quad(std::string_view text) {
   return at == text.size();
 }
 
-}  // namespace host
+}  // namespace text_rule
