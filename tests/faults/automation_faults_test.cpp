@@ -19,59 +19,49 @@
 
 #include "automation/printer_pages.hpp"
 #include "printer_sim/simulator.hpp"
-#include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_run.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
-#include "tests/support/faults_run.hpp"
+#include "tests/support/browser_session.hpp"
+#include "tests/support/waiter.hpp"
 
 namespace {
 
-using automation_test::describe;
-using automation_test::entry_named;
-using automation_test::expect_nothing_left;
-using automation_test::RunOutcome;
-using automation_test::RunRequest;
-using automation_test::SimulatorTest;
-using automation_test::with_entry_replaced;
+using test_support::describe;
+using test_support::entry_named;
+using test_support::expect_nothing_left;
+using test_support::RunOutcome;
+using test_support::RunRequest;
+using test_support::SimulatorTest;
+using test_support::with_entry_replaced;
 using Clock = std::chrono::steady_clock;
 
-constexpr char kPassword[] = "fault-pw-9!";
+using test_support::kAdminPassword;
 constexpr char kNewServer[] = "10.20.30.40";
 
-class FaultTest : public ::testing::Test {
+// The simulator fixture with the book as it was at the start, which a failed
+// run must leave as it was.
+class FaultTest : public SimulatorTest {
  protected:
   printer_sim::Simulator& start(printer_sim::Options options = {}) {
-    options.password = kPassword;
-    sim_ = std::make_unique<printer_sim::Simulator>(options);
-    sim_->start();
-    before_ = sim_->entries();
-    return *sim_;
+    printer_sim::Simulator& started = start_simulator_with(std::move(options));
+    before_ = started.entries();
+    return started;
   }
-  printer_sim::Simulator& sim() { return *sim_; }
 
   RunRequest request(const std::string& action, const std::string& target = "scan") const {
-    RunRequest r;
-    r.printer_ip = sim_->address();
-    r.admin_pw = kPassword;
-    r.action = action;
-    r.target_name = target;
-    r.new_server_ip = action == "update" ? kNewServer : "";
-    return r;
+    return SimulatorTest::request(action, target, action == "update" ? kNewServer : "");
   }
 
   // The book as it was when the simulator started.
-  void expect_book_unchanged() { EXPECT_EQ(describe(sim_->entries()), describe(before_)); }
+  void expect_book_unchanged() { EXPECT_EQ(describe(sim().entries()), describe(before_)); }
 
   std::vector<std::string> login_start() const {
-    return {"시스템 브라우저 사용: chromium (" + automation_test::chromium_path().string() + ")",
-            "접속: " + automation::pages::entry_url(sim_->address()), "클릭: 로그인 (force)",
+    return {"시스템 브라우저 사용: chromium (" + test_support::test_browser_path().string() + ")",
+            "접속: " + automation::pages::entry_url(sim().address()), "클릭: 로그인 (force)",
             "클릭: 로그인 버튼 (force)"};
   }
 
   std::vector<printer_sim::Entry> before_;
-
- private:
-  std::unique_ptr<printer_sim::Simulator> sim_;
 };
 
 // The browser dies once the printer has taken the login: the waiting call
@@ -80,7 +70,7 @@ class FaultTest : public ::testing::Test {
 TEST_F(FaultTest, BrowserKilledAfterLoginFailsAtOnce) {
   start();
   std::atomic<long> pid{0};
-  faults_test::Waiter waiter;
+  test_support::Waiter waiter;
   std::atomic<bool> killed{false};
   Clock::time_point killed_at{};
   std::thread killer([&] {
@@ -91,8 +81,8 @@ TEST_F(FaultTest, BrowserKilledAfterLoginFailsAtOnce) {
     killed = ::kill(static_cast<pid_t>(pid.load()), SIGKILL) == 0;
   });
 
-  const RunOutcome outcome = faults_test::run_with_hooks(
-      request("update"), {.on_line = {}, .on_launch = [&](long p) { pid = p; }});
+  const RunOutcome outcome =
+      test_support::run(request("update"), {.on_line = {}, .on_launch = [&](long p) { pid = p; }});
   const auto returned_at = Clock::now();
   waiter.cancel();
   killer.join();
@@ -122,7 +112,7 @@ TEST_F(FaultTest, BrowserKilledAfterLoginFailsAtOnce) {
 // the book keeps the old address.
 TEST_F(FaultTest, PrinterStoppingMidFlowTimesOutAndSavesNothing) {
   start();
-  faults_test::Hooks hooks;
+  test_support::RunHooks hooks;
   bool stopped = false;
   hooks.on_line = [&](const std::string& line) {
     if (line == "✅ 서버 이름(필수) 입력 OK") {
@@ -130,7 +120,7 @@ TEST_F(FaultTest, PrinterStoppingMidFlowTimesOutAndSavesNothing) {
       stopped = true;
     }
   };
-  const RunOutcome outcome = faults_test::run_with_hooks(request("update"), hooks);
+  const RunOutcome outcome = test_support::run(request("update"), hooks);
 
   ASSERT_TRUE(stopped) << outcome.message();
   ASSERT_FALSE(outcome.ok());
@@ -147,7 +137,7 @@ TEST_F(FaultTest, PrinterStoppingMidFlowTimesOutAndSavesNothing) {
 // the run fails with the completion message, not a time-out.
 TEST_F(FaultTest, ListNeverCompletingFailsWithTheCompletionMessage) {
   start({.scenarios = {"never-completes"}});
-  const RunOutcome outcome = automation_test::run(request("delete"));
+  const RunOutcome outcome = test_support::run(request("delete"));
 
   ASSERT_FALSE(outcome.ok());
   EXPECT_FALSE(outcome.browser_error()) << outcome.message();
@@ -188,14 +178,14 @@ TEST_P(LoginRefusedTest, FailsOnTheMenuWaitAndChangesNothing) {
     r.admin_pw = "wrong-pw-7?";
   } else {
     // An unknown action fails right after the login, leaving the session.
-    const RunOutcome earlier = automation_test::run(request("bogus"));
+    const RunOutcome earlier = test_support::run(request("bogus"));
     ASSERT_EQ(earlier.message(), "알 수 없는 동작(action)");
     ASSERT_TRUE(sim().admin_logged_in());
     logins_before = 1;
     expect_nothing_left(earlier.trace);
   }
 
-  const RunOutcome outcome = automation_test::run(r);
+  const RunOutcome outcome = test_support::run(r);
 
   ASSERT_FALSE(outcome.ok());
   EXPECT_TRUE(outcome.timed_out()) << outcome.message();
@@ -209,8 +199,8 @@ TEST_P(LoginRefusedTest, FailsOnTheMenuWaitAndChangesNothing) {
       0u)
       << hint;
   EXPECT_NE(hint.find(c.printer_says), std::string::npos) << hint;
-  EXPECT_FALSE(faults_test::outcome_mentions(outcome, r.admin_pw));
-  EXPECT_FALSE(faults_test::outcome_mentions(outcome, kPassword));
+  EXPECT_FALSE(outcome.mentions(r.admin_pw));
+  EXPECT_FALSE(outcome.mentions(kAdminPassword));
   expect_book_unchanged();
   EXPECT_EQ(sim().logins(), logins_before);
   EXPECT_EQ(sim().admin_logged_in(), !c.wrong_password);
@@ -237,22 +227,22 @@ TEST_F(FaultTest, SingleSessionPrinterServesRunAfterRun) {
   // Long enough that a run in progress, on a loaded machine, never idles
   // that long between two requests.
   start({.scenarios = {"single-session"}, .session_timeout_s = 5});
-  const RunOutcome first = automation_test::run(request("update", "scan"));
+  const RunOutcome first = test_support::run(request("update", "scan"));
   ASSERT_TRUE(first.ok()) << first.message();
   expect_nothing_left(first.trace);
 
-  const RunOutcome second = automation_test::run(request("delete", "scan2"));
+  const RunOutcome second = test_support::run(request("delete", "scan2"));
   ASSERT_TRUE(second.ok()) << second.message();
   expect_nothing_left(second.trace);
 
-  const RunOutcome abandoned = automation_test::run(request("bogus"));
+  const RunOutcome abandoned = test_support::run(request("bogus"));
   ASSERT_EQ(abandoned.message(), "알 수 없는 동작(action)");
   expect_nothing_left(abandoned.trace);
-  faults_test::Waiter waiter;
+  test_support::Waiter waiter;
   ASSERT_TRUE(waiter.wait_for([&] { return !sim().admin_logged_in(); }, std::chrono::seconds(30)))
       << "the abandoned session never expired";
 
-  const RunOutcome third = automation_test::run(request("update", "김민"));
+  const RunOutcome third = test_support::run(request("update", "김민"));
   ASSERT_TRUE(third.ok()) << third.message();
   expect_nothing_left(third.trace);
 
@@ -263,7 +253,7 @@ TEST_F(FaultTest, SingleSessionPrinterServesRunAfterRun) {
     changed.server = kNewServer;
     expected = with_entry_replaced(expected, name, changed);
   }
-  expected = automation_test::without_entry(expected, "scan2");
+  expected = test_support::without_entry(expected, "scan2");
   EXPECT_EQ(describe(sim().entries()), describe(expected));
   EXPECT_EQ(sim().logins(), 4);
   EXPECT_EQ(sim().logouts(), 3);

@@ -12,13 +12,13 @@
 
 namespace {
 
-using automation_test::describe;
-using automation_test::expect_nothing_left;
-using automation_test::lines;
-using automation_test::RunOutcome;
-using automation_test::with_entry_replaced;
-using automation_test::without_entry;
 using printer_sim::Entry;
+using test_support::describe;
+using test_support::expect_nothing_left;
+using test_support::lines;
+using test_support::RunOutcome;
+using test_support::with_entry_replaced;
+using test_support::without_entry;
 
 constexpr char kNewServer[] = "10.20.30.40";
 
@@ -38,7 +38,7 @@ std::string long_name() {
   return name;
 }
 
-class HostileNameTest : public automation_test::SimulatorTest,
+class HostileNameTest : public test_support::SimulatorTest,
                         public ::testing::WithParamInterface<HostileName> {};
 
 TEST_P(HostileNameTest, UpdatesAndDeletesExactlyThatEntry) {

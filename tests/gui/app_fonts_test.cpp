@@ -13,7 +13,7 @@
 
 namespace {
 
-using app_test::qt_app;
+using test_support::qt_app;
 
 // The characters of `text` that the font (with Qt's fallbacks) draws as the
 // missing-glyph box.
@@ -33,8 +33,8 @@ QString missing_glyphs(const QString& text, const QFont& font) {
 
 TEST(AppFonts, EveryTextOfTheWindowHasItsGlyphs) {
   qt_app();
-  auto boxes = std::make_shared<app_test::RecordingBoxes>();
-  app::App window(app_test::fake_services("10.1.2.3", {"10.0.0.7"}, boxes));
+  auto boxes = std::make_shared<test_support::RecordingBoxes>();
+  app::App window(test_support::fake_services("10.1.2.3", {"10.0.0.7"}, boxes));
 
   QList<QPair<QString, QFont>> texts;
   for (QLabel* label : window.findChildren<QLabel*>()) texts.append({label->text(), label->font()});

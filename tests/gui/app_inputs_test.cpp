@@ -11,8 +11,8 @@
 
 namespace {
 
-using app_test::BoxCall;
-using app_test::qt_app;
+using test_support::BoxCall;
+using test_support::qt_app;
 
 const QString kNoBrowser = QStringLiteral(
     "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\nEdge/Chrome 설치 후 다시 실행하세요.");
@@ -21,8 +21,8 @@ struct Fixture {
   explicit Fixture(std::string local_ip = "10.1.2.3",
                    std::vector<std::string> printers = {"10.0.0.7", "10.0.0.8"}) {
     qt_app();
-    boxes = std::make_shared<app_test::RecordingBoxes>();
-    app::WindowServices services = app_test::fake_services(local_ip, printers, boxes);
+    boxes = std::make_shared<test_support::RecordingBoxes>();
+    app::WindowServices services = test_support::fake_services(local_ip, printers, boxes);
     services.get_installed_printer_ips = [this] {
       return printer_lists.at(std::min(lookups++, printer_lists.size() - 1));
     };
@@ -32,17 +32,17 @@ struct Fixture {
     window = std::make_unique<app::App>(std::move(services));
   }
 
-  QStringList log() const { return app_test::logged_messages(*window->log_text); }
+  QStringList log() const { return test_support::logged_messages(*window->log_text); }
   QStringList log_since(int count) const { return log().mid(count); }
   void click(const char* text) {
-    QAbstractButton* b = app_test::button(window.get(), QString::fromUtf8(text));
+    QAbstractButton* b = test_support::button(window.get(), QString::fromUtf8(text));
     ASSERT_NE(b, nullptr);
     b->click();
   }
 
   std::vector<std::vector<std::string>> printer_lists;
   size_t lookups = 0;
-  std::shared_ptr<app_test::RecordingBoxes> boxes;
+  std::shared_ptr<test_support::RecordingBoxes> boxes;
   std::unique_ptr<app::App> window;
 };
 
@@ -94,20 +94,20 @@ TEST(AppStart, EmptyLocalAddressLeavesTheFieldEmptyAndUpdateRefuses) {
 
 TEST(AppStart, LocalAddressLookUpThatThrowsLeavesTheFieldEmpty) {
   qt_app();
-  auto boxes = std::make_shared<app_test::RecordingBoxes>();
-  app::WindowServices services = app_test::fake_services("", {"10.0.0.7"}, boxes);
+  auto boxes = std::make_shared<test_support::RecordingBoxes>();
+  app::WindowServices services = test_support::fake_services("", {"10.0.0.7"}, boxes);
   services.get_local_ip = []() -> std::string {
     throw std::runtime_error("socket: too many open files");
   };
   app::App window(std::move(services));
   EXPECT_EQ(window.server_ip_var->text(), QString());
-  EXPECT_EQ(app_test::logged_messages(*window.log_text).size(), 2);
+  EXPECT_EQ(test_support::logged_messages(*window.log_text).size(), 2);
 }
 
 TEST(AppLookUps, ReloadLocalIpLogsTheNewValueAndAnEmptyResultEmptiesTheField) {
   qt_app();
-  auto boxes = std::make_shared<app_test::RecordingBoxes>();
-  app::WindowServices services = app_test::fake_services("", {"10.0.0.7"}, boxes);
+  auto boxes = std::make_shared<test_support::RecordingBoxes>();
+  app::WindowServices services = test_support::fake_services("", {"10.0.0.7"}, boxes);
   std::vector<std::string> answers{"10.1.1.1", "172.16.5.4", ""};
   size_t calls = 0;
   services.get_local_ip = [&] { return answers.at(calls++); };
@@ -115,14 +115,14 @@ TEST(AppLookUps, ReloadLocalIpLogsTheNewValueAndAnEmptyResultEmptiesTheField) {
   ASSERT_EQ(window.server_ip_var->text(), QStringLiteral("10.1.1.1"));
 
   window.server_ip_var->setText("typed by hand");
-  app_test::button(&window, "내 IP 다시읽기")->click();
+  test_support::button(&window, "내 IP 다시읽기")->click();
   EXPECT_EQ(window.server_ip_var->text(), QStringLiteral("172.16.5.4"));
-  EXPECT_EQ(app_test::logged_messages(*window.log_text).last(),
+  EXPECT_EQ(test_support::logged_messages(*window.log_text).last(),
             QStringLiteral("내 IP 다시 읽음: 172.16.5.4"));
 
-  app_test::button(&window, "내 IP 다시읽기")->click();
+  test_support::button(&window, "내 IP 다시읽기")->click();
   EXPECT_EQ(window.server_ip_var->text(), QString());
-  EXPECT_EQ(app_test::logged_messages(*window.log_text).last(),
+  EXPECT_EQ(test_support::logged_messages(*window.log_text).last(),
             QStringLiteral("내 IP 다시 읽음: "));
   EXPECT_EQ(calls, 3u);
   EXPECT_TRUE(boxes->calls.empty());
@@ -132,7 +132,7 @@ TEST(AppLookUps, RefreshChangesOnlyTheChoicesNeverTheChosenAddress) {
   Fixture f("10.1.2.3", {"10.0.0.7", "10.0.0.8"});
   // The operator picks the second address with the keyboard.
   f.window->ip_cb->setFocus();
-  app_test::press_key(f.window->ip_cb, Qt::Key_Down);
+  test_support::press_key(f.window->ip_cb, Qt::Key_Down);
   ASSERT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.8"));
 
   // The chosen address disappears from the ports: it stays chosen and shown.
@@ -168,7 +168,7 @@ TEST(AppLookUps, AnOperatorChoiceAfterARefreshReplacesTheKeptAddress) {
   f.click("IP 새로고침");
   ASSERT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.7"));
   f.window->ip_cb->setFocus();
-  app_test::press_key(f.window->ip_cb, Qt::Key_Down);
+  test_support::press_key(f.window->ip_cb, Qt::Key_Down);
   EXPECT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.5"));
 }
 
@@ -323,15 +323,15 @@ TEST(AppCommands, WindowStaysUsableAfterAFailureWithTheSameInputs) {
 
 TEST(AppCommands, ReloadFailureIsShownAndKeepsTheField) {
   qt_app();
-  auto boxes = std::make_shared<app_test::RecordingBoxes>();
-  app::WindowServices services = app_test::fake_services("", {"10.0.0.7"}, boxes);
+  auto boxes = std::make_shared<test_support::RecordingBoxes>();
+  app::WindowServices services = test_support::fake_services("", {"10.0.0.7"}, boxes);
   int calls = 0;
   services.get_local_ip = [&]() -> std::string {
     if (calls++ == 0) return "10.1.1.1";
     throw std::runtime_error("socket: too many open files");
   };
   app::App window(std::move(services));
-  app_test::button(&window, "내 IP 다시읽기")->click();
+  test_support::button(&window, "내 IP 다시읽기")->click();
   EXPECT_EQ(window.server_ip_var->text(), QStringLiteral("10.1.1.1"));
   expect_boxes(boxes->calls, {{"error", "오류", "socket: too many open files"}});
 }

@@ -27,9 +27,9 @@
 
 namespace {
 
-using app_test::BoxAnswerer;
-using app_test::KeyAnswer;
-using app_test::qt_app;
+using test_support::BoxAnswerer;
+using test_support::KeyAnswer;
+using test_support::qt_app;
 
 constexpr char kPassword[] = "kbd-pw-3!";
 const QString kTarget = QStringLiteral("키보드 삭제 대상");
@@ -78,7 +78,7 @@ class AppKeyboard : public testing::Test {
     const std::string address = sim_->address();
     services.get_installed_printer_ips = [address] { return std::vector<std::string>{address}; };
     services.run_options.browser_candidates =
-        std::vector<automation::BrowserLocation>{{"chromium", "/usr/bin/chromium"}};
+        std::vector<automation::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
     window_ = std::make_unique<app::App>(std::move(services));
     window_->show();
     window_->activateWindow();
@@ -89,7 +89,7 @@ class AppKeyboard : public testing::Test {
     start_log_ = log().size();
   }
 
-  QStringList log() const { return app_test::logged_messages(*window_->log_text); }
+  QStringList log() const { return test_support::logged_messages(*window_->log_text); }
   QStringList new_log() const { return log().mid(start_log_); }
 
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -122,15 +122,15 @@ TEST_F(AppKeyboard, TabOrderFollowsTheLayout) {
     QWidget* widget;
   } stops[] = {
       {"printer list", window_->ip_cb},
-      {"IP 새로고침", app_test::button(window_.get(), QStringLiteral("IP 새로고침"))},
+      {"IP 새로고침", test_support::button(window_.get(), QStringLiteral("IP 새로고침"))},
       {"관리자 ID", window_->admin_id_var},
       {"관리자 PW", window_->admin_pw_var},
       {"대상 이름", window_->target_name_var},
       {"서버 IP", window_->server_ip_var},
-      {"내 IP 다시읽기", app_test::button(window_.get(), QStringLiteral("내 IP 다시읽기"))},
+      {"내 IP 다시읽기", test_support::button(window_.get(), QStringLiteral("내 IP 다시읽기"))},
       {"브라우저 표시", window_->headful_var},
-      {"서버이름만 수정", app_test::button(window_.get(), QStringLiteral("서버이름만 수정"))},
-      {"삭제", app_test::button(window_.get(), QStringLiteral("삭제"))},
+      {"서버이름만 수정", test_support::button(window_.get(), QStringLiteral("서버이름만 수정"))},
+      {"삭제", test_support::button(window_.get(), QStringLiteral("삭제"))},
   };
   constexpr int kStops = static_cast<int>(std::size(stops));
   for (int i = 1; i <= kStops; ++i) {
@@ -182,7 +182,7 @@ TEST_F(AppKeyboard, DeletionQuestionAnsweredByKeys) {
       {"N", Qt::Key_N, false},
       {"Y", Qt::Key_Y, true},
   };
-  QAbstractButton* remove = app_test::button(window_.get(), QStringLiteral("삭제"));
+  QAbstractButton* remove = test_support::button(window_.get(), QStringLiteral("삭제"));
   ASSERT_NE(remove, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,7 +197,7 @@ TEST_F(AppKeyboard, DeletionQuestionAnsweredByKeys) {
     key(Qt::Key_Space);
     EXPECT_TRUE(answerer.all_keys_used());
     ASSERT_GE(answerer.shown().size(), 1u);
-    const app_test::ShownBox& question = answerer.shown().front();
+    const test_support::ShownBox& question = answerer.shown().front();
     EXPECT_EQ(question.title, QStringLiteral("삭제 확인"));
     EXPECT_EQ(question.text, QStringLiteral("정말 삭제할까요?\n\n이름: ") + kTarget);
     EXPECT_EQ(question.default_button, question.escape_button);

@@ -16,15 +16,15 @@
 
 namespace {
 
-using app_test::qt_app;
+using test_support::qt_app;
 
 class AppLayout : public testing::Test {
  protected:
   void SetUp() override {
     qt_app();
-    boxes_ = std::make_shared<app_test::RecordingBoxes>();
+    boxes_ = std::make_shared<test_support::RecordingBoxes>();
     window_ = std::make_unique<app::App>(
-        app_test::fake_services("10.1.2.3", {"10.0.0.7", "10.0.0.8"}, boxes_));
+        test_support::fake_services("10.1.2.3", {"10.0.0.7", "10.0.0.8"}, boxes_));
     window_->show();
     QCoreApplication::processEvents();
   }
@@ -50,7 +50,7 @@ class AppLayout : public testing::Test {
 
   int char_width() const { return window_->fontMetrics().horizontalAdvance(QLatin1Char('0')); }
 
-  std::shared_ptr<app_test::RecordingBoxes> boxes_;
+  std::shared_ptr<test_support::RecordingBoxes> boxes_;
   std::unique_ptr<app::App> window_;
 };
 
@@ -167,7 +167,7 @@ TEST_F(AppLayout, TopBarGrid) {
   ASSERT_NE(grid, nullptr);
   expect_placed(grid, {label("프린터 IP"), 0, 0, 0, 0, 0, 0, true}, "printer label");
   expect_placed(grid, {window_->ip_cb, 0, 1, 8, 8, 0, 0, true}, "printer list");
-  expect_placed(grid, {app_test::button(window_.get(), "IP 새로고침"), 0, 2, 6, 6, 0, 0, false},
+  expect_placed(grid, {test_support::button(window_.get(), "IP 새로고침"), 0, 2, 6, 6, 0, 0, false},
                 "refresh button");
   expect_placed(grid, {label("관리자 ID"), 0, 3, 0, 0, 0, 0, true}, "id label");
   expect_placed(grid, {window_->admin_id_var, 0, 4, 6, 6, 0, 0, false}, "id entry");
@@ -185,7 +185,8 @@ TEST_F(AppLayout, SettingsGrid) {
   expect_placed(grid, {label("서버 IP(수정값) - 내 PC IP 기본"), 1, 0, 0, 0, 4, 4, true},
                 "server label");
   expect_placed(grid, {window_->server_ip_var, 1, 1, 0, 0, 0, 0, true}, "server entry");
-  expect_placed(grid, {app_test::button(window_.get(), "내 IP 다시읽기"), 1, 2, 6, 6, 0, 0, false},
+  expect_placed(grid,
+                {test_support::button(window_.get(), "내 IP 다시읽기"), 1, 2, 6, 6, 0, 0, false},
                 "reload button");
 }
 
@@ -214,8 +215,8 @@ TEST_F(AppLayout, LogBoxHoldsTheReadOnlyWrappingViewWithAFullHeightScrollBar) {
 
 TEST_F(AppLayout, BottomBarCheckLeftUpdateCentredDeleteRight) {
   QWidget* bar = area_of(window_->headful_var);
-  QAbstractButton* update = app_test::button(window_.get(), "서버이름만 수정");
-  QAbstractButton* remove = app_test::button(window_.get(), "삭제");
+  QAbstractButton* update = test_support::button(window_.get(), "서버이름만 수정");
+  QAbstractButton* remove = test_support::button(window_.get(), "삭제");
   ASSERT_TRUE(update && remove);
   QWidget* middle = update->parentWidget();
   ASSERT_NE(middle, bar);
@@ -240,8 +241,8 @@ TEST_F(AppLayout, WidthsInCharacters) {
       {"password", window_->admin_pw_var, 12},
       {"target name", window_->target_name_var, 30},
       {"server address", window_->server_ip_var, 30},
-      {"update button", app_test::button(window_.get(), "서버이름만 수정"), 18},
-      {"delete button", app_test::button(window_.get(), "삭제"), 10},
+      {"update button", test_support::button(window_.get(), "서버이름만 수정"), 18},
+      {"delete button", test_support::button(window_.get(), "삭제"), 10},
   };
   const int one = char_width();
   ASSERT_GT(one, 0);
@@ -259,8 +260,8 @@ TEST_F(AppLayout, WidthsInCharacters) {
   EXPECT_EQ(window_->target_name_var->width() - window_->admin_id_var->width(), 18 * one);
   EXPECT_EQ(window_->server_ip_var->width(), window_->target_name_var->width());
   EXPECT_EQ(window_->admin_pw_var->width(), window_->admin_id_var->width());
-  EXPECT_EQ(app_test::button(window_.get(), "서버이름만 수정")->width() -
-                app_test::button(window_.get(), "삭제")->width(),
+  EXPECT_EQ(test_support::button(window_.get(), "서버이름만 수정")->width() -
+                test_support::button(window_.get(), "삭제")->width(),
             8 * one);
 }
 
@@ -274,7 +275,7 @@ TEST_F(AppLayout, PasswordShowsStarsAndPrinterListTakesNoTyping) {
   EXPECT_EQ(window_->ip_cb->lineEdit(), nullptr);
   // Typing only searches the choices; text that starts none of them does nothing.
   window_->ip_cb->setFocus();
-  app_test::type_text(window_->ip_cb, QStringLiteral("9.9.9.9"));
+  test_support::type_text(window_->ip_cb, QStringLiteral("9.9.9.9"));
   EXPECT_EQ(window_->printer_ip_var(), QStringLiteral("10.0.0.7"));
   EXPECT_EQ(window_->ip_cb->count(), 2);
 }

@@ -13,7 +13,8 @@
 namespace {
 
 using app::UILogger;
-using app_test::qt_app;
+using test_support::EventCounter;
+using test_support::qt_app;
 
 // Today at the given local wall-clock time.
 std::chrono::system_clock::time_point local_time(int hour, int minute, int second) {
@@ -31,20 +32,6 @@ std::chrono::system_clock::time_point local_time(int hour, int minute, int secon
 UILogger::Clock fixed_clock(std::chrono::system_clock::time_point when) {
   return [when] { return when; };
 }
-
-// Counts the events of one type that reach an object.
-class EventCounter : public QObject {
- public:
-  explicit EventCounter(QEvent::Type type) : type_(type) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == type_) ++count;
-    return false;
-  }
-  int count = 0;
-
- private:
-  QEvent::Type type_;
-};
 
 TEST(AppProgressLog, WritesTheSameStampedLineToOutputAndView) {
   qt_app();
@@ -121,9 +108,9 @@ TEST(AppProgressLog, ViewIsReadOnlyAfterEveryCallAndIgnoresTyping) {
     logger.log("line " + std::to_string(i));
     EXPECT_TRUE(view.isReadOnly());
     const QString before = view.toPlainText();
-    app_test::type_text(&view, QStringLiteral("typed"));
-    app_test::press_key(&view, Qt::Key_Backspace);
-    app_test::press_key(&view, Qt::Key_Return, QStringLiteral("\r"));
+    test_support::type_text(&view, QStringLiteral("typed"));
+    test_support::press_key(&view, Qt::Key_Backspace);
+    test_support::press_key(&view, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(view.toPlainText(), before);
   }
 }
@@ -142,7 +129,7 @@ TEST(AppProgressLog, AppendsAtTheEndWhateverTheOperatorSelected) {
   view.setTextCursor(cursor);
   logger.log("third");
 
-  EXPECT_EQ(app_test::logged_messages(view), (QStringList{"first", "second", "third"}));
+  EXPECT_EQ(test_support::logged_messages(view), (QStringList{"first", "second", "third"}));
 }
 
 TEST(AppProgressLog, ScrollsToTheEnd) {
@@ -228,12 +215,12 @@ TEST(AppProgressLog, ARefusedOutputWriteDoesNotSilenceLaterLines) {
   buffer.refuse = true;
   logger.log("lost");
   EXPECT_TRUE(out.bad());
-  EXPECT_EQ(app_test::logged_messages(view), QStringList{"lost"});  // the view still has it
+  EXPECT_EQ(test_support::logged_messages(view), QStringList{"lost"});  // the view still has it
 
   buffer.refuse = false;
   logger.log("kept");
   EXPECT_EQ(buffer.str(), "[07:06:05] kept\n");
-  EXPECT_EQ(app_test::logged_messages(view), (QStringList{"lost", "kept"}));
+  EXPECT_EQ(test_support::logged_messages(view), (QStringList{"lost", "kept"}));
 }
 
 }  // namespace

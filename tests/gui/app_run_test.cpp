@@ -19,7 +19,8 @@
 
 namespace {
 
-using app_test::qt_app;
+using test_support::EventCounter;
+using test_support::qt_app;
 
 constexpr char kPassword[] = "pw 7\u3000Q!";  // spaces kept: the window never trims it
 constexpr char kNewServerIp[] = "10.20.30.40";
@@ -38,30 +39,16 @@ void add_test_entries(printer_sim::Simulator& sim) {
   sim.add_entry({kDeleteName, "SMB", "10.0.0.2", "/scan/old"});
 }
 
-// Counts the events of one type that reach an object.
-class EventCounter : public QObject {
- public:
-  explicit EventCounter(QEvent::Type type) : type_(type) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == type_) ++count;
-    return false;
-  }
-  int count = 0;
-
- private:
-  QEvent::Type type_;
-};
-
 class AppRun : public testing::Test {
  protected:
   // A shown window offering `printer` as its only printer, with the
   // credentials filled in as the operator would, the browser hidden.
   void open_window(const std::string& printer) {
     qt_app();
-    boxes_ = std::make_shared<app_test::RecordingBoxes>();
-    app::WindowServices services = app_test::fake_services(kNewServerIp, {printer}, boxes_);
+    boxes_ = std::make_shared<test_support::RecordingBoxes>();
+    app::WindowServices services = test_support::fake_services(kNewServerIp, {printer}, boxes_);
     services.run_options.browser_candidates =
-        std::vector<automation::BrowserLocation>{{"chromium", "/usr/bin/chromium"}};
+        std::vector<automation::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
     services.run_options.on_launch = [this](long pid, const std::filesystem::path& profile) {
       browser_pids_.push_back(pid);
       profiles_.push_back(profile);
@@ -77,21 +64,21 @@ class AppRun : public testing::Test {
     QCoreApplication::processEvents();
     window_->log_text->viewport()->installEventFilter(&paints_);
 
-    app_test::retype(window_->admin_pw_var, QString::fromUtf8(kPassword));
+    test_support::retype(window_->admin_pw_var, QString::fromUtf8(kPassword));
     window_->headful_var->click();  // no display here
     ASSERT_FALSE(window_->headful_var->isChecked());
   }
 
   // Presses the button and returns what reached standard output meanwhile.
   std::string press(const char* text) {
-    QAbstractButton* b = app_test::button(window_.get(), QString::fromUtf8(text));
+    QAbstractButton* b = test_support::button(window_.get(), QString::fromUtf8(text));
     if (b == nullptr) return {};
     testing::internal::CaptureStdout();
     b->click();
     return testing::internal::GetCapturedStdout();
   }
 
-  QStringList log() const { return app_test::logged_messages(*window_->log_text); }
+  QStringList log() const { return test_support::logged_messages(*window_->log_text); }
 
   // Every browser the window started has ended and left no profile behind.
   void expect_browsers_gone() {
@@ -108,7 +95,7 @@ class AppRun : public testing::Test {
       EXPECT_FALSE(box.text.contains(QString::fromUtf8(kPassword)));
   }
 
-  std::shared_ptr<app_test::RecordingBoxes> boxes_;
+  std::shared_ptr<test_support::RecordingBoxes> boxes_;
   std::unique_ptr<app::App> window_;
   std::vector<long> browser_pids_;
   std::vector<std::filesystem::path> profiles_;
@@ -141,11 +128,13 @@ TEST_F(AppRun, UpdateThroughTheButton) {
 
   const QStringList lines = log();
   ASSERT_GE(lines.size(), 8);
-  EXPECT_EQ(lines.mid(2, 5), (QStringList{"========== 실행 시작(서버이름만 수정) ==========",
-                                          QString::fromStdString("프린터: " + sim.address()),
-                                          QString::fromStdString("대상 이름: " + kUpdateName),
-                                          "새 서버 IP: 10.20.30.40",
-                                          "시스템 브라우저 사용: chromium (/usr/bin/chromium)"}));
+  EXPECT_EQ(
+      lines.mid(2, 5),
+      (QStringList{"========== 실행 시작(서버이름만 수정) ==========",
+                   QString::fromStdString("프린터: " + sim.address()),
+                   QString::fromStdString("대상 이름: " + kUpdateName), "새 서버 IP: 10.20.30.40",
+                   QString::fromStdString("시스템 브라우저 사용: chromium (" +
+                                          test_support::test_browser_path().string() + ")")}));
   EXPECT_EQ(lines.last(), QStringLiteral("✅ 수정 완료(로그아웃 포함)"));
   // Standard output carried the same lines.
   EXPECT_NE(out.find("] ✅ 수정 완료(로그아웃 포함)\n"), std::string::npos);
@@ -201,10 +190,13 @@ TEST_F(AppRun, DeletionThroughTheButton) {
 
   const QStringList lines = log();
   ASSERT_GE(lines.size(), 7);
-  EXPECT_EQ(lines.mid(2, 4), (QStringList{"========== 실행 시작(삭제) ==========",
-                                          QString::fromStdString("프린터: " + sim.address()),
-                                          QString::fromStdString("대상 이름: " + kDeleteName),
-                                          "시스템 브라우저 사용: chromium (/usr/bin/chromium)"}));
+  EXPECT_EQ(
+      lines.mid(2, 4),
+      (QStringList{"========== 실행 시작(삭제) ==========",
+                   QString::fromStdString("프린터: " + sim.address()),
+                   QString::fromStdString("대상 이름: " + kDeleteName),
+                   QString::fromStdString("시스템 브라우저 사용: chromium (" +
+                                          test_support::test_browser_path().string() + ")")}));
   EXPECT_EQ(lines.last(), QStringLiteral("✅ 삭제 완료(로그아웃 포함)"));
 
   EXPECT_EQ(sim.entries(), without(before, kDeleteName));
@@ -218,7 +210,7 @@ TEST_F(AppRun, DeletionThroughTheButton) {
 }
 
 TEST_F(AppRun, PrinterThatNeverAnswersEndsInTheTimeoutBox) {
-  app_test::SilentServer printer;
+  test_support::SilentServer printer;
   open_window(printer.address());
   window_->target_name_var->setText(QString::fromStdString(kUpdateName));
 

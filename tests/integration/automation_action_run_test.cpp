@@ -10,31 +10,30 @@
 
 #include "automation/printer_pages.hpp"
 #include "printer_sim/site.hpp"
-#include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/automation_xvfb.hpp"
+#include "tests/support/browser_session.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using automation_test::chromium_path;
-using automation_test::expect_nothing_left;
-using automation_test::kAdminPassword;
-using automation_test::lines;
-using automation_test::RunOutcome;
+using test_support::expect_nothing_left;
+using test_support::kAdminPassword;
+using test_support::lines;
+using test_support::RunOutcome;
+using test_support::test_browser_path;
 
 using Phases = std::vector<std::string>;
 const Phases kAllPhases = {"launch", "login", "flow", "logout", "close", "done"};
 
-class ActionRunTest : public automation_test::SimulatorTest {
+class ActionRunTest : public test_support::SimulatorTest {
  protected:
   void expect_scan_updated(const std::vector<printer_sim::Entry>& before) {
-    auto scan = automation_test::entry_named(before, "scan");
+    auto scan = test_support::entry_named(before, "scan");
     scan.protocol = "FTP";
     scan.server = "10.20.30.40";
-    EXPECT_EQ(
-        automation_test::describe(sim().entries()),
-        automation_test::describe(automation_test::with_entry_replaced(before, "scan", scan)));
+    EXPECT_EQ(test_support::describe(sim().entries()),
+              test_support::describe(test_support::with_entry_replaced(before, "scan", scan)));
     EXPECT_FALSE(sim().admin_logged_in());
     EXPECT_EQ(sim().logouts(), 1);
   }
@@ -46,12 +45,12 @@ TEST_F(ActionRunTest, UnknownActionFailsAfterLoginAndLeavesTheSessionOpen) {
   const fs::path dir =
       fs::temp_directory_path() / ("automation-run-edge-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  fs::create_symlink(chromium_path(), dir / "msedge");
-  fs::create_symlink(chromium_path(), dir / "chrome");
+  fs::create_symlink(test_browser_path(), dir / "msedge");
+  fs::create_symlink(test_browser_path(), dir / "chrome");
   auto request = this->request("rename", "scan");
   request.candidates = {
       {"edge", dir / "missing" / "msedge"}, {"edge", dir / "msedge"}, {"chrome", dir / "chrome"}};
-  const RunOutcome outcome = automation_test::run(request);
+  const RunOutcome outcome = test_support::run(request);
   fs::remove_all(dir);
 
   EXPECT_EQ(outcome.message(), "알 수 없는 동작(action)");
@@ -63,8 +62,8 @@ TEST_F(ActionRunTest, UnknownActionFailsAfterLoginAndLeavesTheSessionOpen) {
   EXPECT_TRUE(sim().admin_logged_in());
   EXPECT_EQ(sim().logins(), 1);
   EXPECT_EQ(sim().logouts(), 0);
-  EXPECT_EQ(automation_test::describe(sim().entries()),
-            automation_test::describe(printer_sim::Simulator::seed_entries()));
+  EXPECT_EQ(test_support::describe(sim().entries()),
+            test_support::describe(printer_sim::Simulator::seed_entries()));
   expect_nothing_left(outcome.trace);
 }
 
@@ -75,19 +74,20 @@ TEST_F(ActionRunTest, UnreachablePrinterFailsWithTheBrowserEnded) {
     gone.start();
     address = gone.address();
   }  // nothing listens there any more
-  automation_test::RunRequest request;
+  test_support::RunRequest request;
   request.printer_ip = address;
   request.admin_pw = kAdminPassword;
   request.target_name = "scan";
   request.new_server_ip = "10.20.30.40";
-  const RunOutcome outcome = automation_test::run(request);
+  const RunOutcome outcome = test_support::run(request);
 
   EXPECT_TRUE(outcome.browser_error()) << outcome.message();
   EXPECT_FALSE(outcome.timed_out()) << outcome.message();
   EXPECT_NE(outcome.message().find("net::ERR_"), std::string::npos) << outcome.message();
-  EXPECT_EQ(outcome.log, (std::vector<std::string>{
-                             "시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
-                             "접속: " + automation::pages::entry_url(address)}));
+  EXPECT_EQ(outcome.log,
+            (std::vector<std::string>{
+                "시스템 브라우저 사용: chromium (" + test_browser_path().string() + ")",
+                "접속: " + automation::pages::entry_url(address)}));
   EXPECT_EQ(outcome.trace.phases, (Phases{"launch", "login", "done"}));
   expect_nothing_left(outcome.trace);
 }
@@ -127,20 +127,21 @@ TEST_F(ActionRunTest, WrongPasswordFailsWithoutShowingIt) {
   request.admin_pw = wrong;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const RunOutcome outcome = automation_test::run(request);
+  const RunOutcome outcome = test_support::run(request);
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(outcome.timed_out()) << outcome.message();
-  EXPECT_EQ(outcome.log, (std::vector<std::string>{
-                             "시스템 브라우저 사용: chromium (" + chromium_path().string() + ")",
-                             "접속: " + automation::pages::entry_url(sim().address()),
-                             "클릭: 로그인 (force)", "클릭: 로그인 버튼 (force)",
-                             "로그인 실패로 보입니다: 로그인 화면이 그대로입니다(ID/비밀번호 확인) "
-                             "화면: Web Image Monitor " +
-                                 std::string(printer_sim::kModelName) +
-                                 " 로그인 로그인 사용자 이름 또는 로그인 암호가 올바르지 "
-                                 "않습니다."}));
+  EXPECT_EQ(outcome.log,
+            (std::vector<std::string>{
+                "시스템 브라우저 사용: chromium (" + test_browser_path().string() + ")",
+                "접속: " + automation::pages::entry_url(sim().address()), "클릭: 로그인 (force)",
+                "클릭: 로그인 버튼 (force)",
+                "로그인 실패로 보입니다: 로그인 화면이 그대로입니다(ID/비밀번호 확인) "
+                "화면: Web Image Monitor " +
+                    std::string(printer_sim::kModelName) +
+                    " 로그인 로그인 사용자 이름 또는 로그인 암호가 올바르지 "
+                    "않습니다."}));
   EXPECT_NE(outcome.message().find(automation::pages::kDeviceManagementLink), std::string::npos)
       << outcome.message();
   EXPECT_EQ(sim().logins(), 0);
@@ -153,13 +154,13 @@ TEST_F(ActionRunTest, WrongPasswordFailsWithoutShowingIt) {
 }
 
 TEST_F(ActionRunTest, ShownBrowserUnderXvfbRunsTheSameWay) {
-  automation_test::XDisplay display;
+  test_support::XDisplay display;
   if (!display.available()) GTEST_SKIP() << display.reason();
   start_simulator();
   const auto before = sim().entries();
   auto request = this->request("update", "scan", "10.20.30.40");
   request.headful = true;
-  const RunOutcome outcome = automation_test::run(request);
+  const RunOutcome outcome = test_support::run(request);
 
   ASSERT_TRUE(outcome.ok()) << outcome.message();
   EXPECT_EQ(outcome.trace.command_line.find("--headless"), std::string::npos)

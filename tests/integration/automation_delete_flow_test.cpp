@@ -15,11 +15,11 @@
 
 namespace {
 
-using automation_test::describe;
-using automation_test::expect_nothing_left;
-using automation_test::lines;
-using automation_test::RunOutcome;
-using automation_test::without_entry;
+using test_support::describe;
+using test_support::expect_nothing_left;
+using test_support::lines;
+using test_support::RunOutcome;
+using test_support::without_entry;
 
 struct SuccessCase {
   const char* label;
@@ -36,7 +36,7 @@ void PrintTo(const SuccessCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class DeleteTest : public automation_test::SimulatorTest,
+class DeleteTest : public test_support::SimulatorTest,
                    public ::testing::WithParamInterface<SuccessCase> {};
 
 TEST_P(DeleteTest, RemovesOnlyTheNamedEntry) {
@@ -52,12 +52,12 @@ TEST_P(DeleteTest, RemovesOnlyTheNamedEntry) {
   if (!c.refresh_link) {
     flow.erase(std::find(flow.begin(), flow.end(), "클릭: 새로 고침 (force)"));
   }
-  const auto split = automation_test::split_dialog_lines(outcome.log);
+  const auto split = test_support::split_dialog_lines(outcome.log);
   EXPECT_EQ(split.steps, lines({start_lines(), flow, logout_lines()}));
   if (c.scenarios.count("stray-dialog")) {
     // Each dismissed dialog is told, wherever it came in the run.
     EXPECT_FALSE(split.dialogs.empty());
-    for (const auto& line : split.dialogs) EXPECT_EQ(line, automation_test::stray_dialog_line());
+    for (const auto& line : split.dialogs) EXPECT_EQ(line, test_support::stray_dialog_line());
   } else {
     EXPECT_TRUE(split.dialogs.empty()) << split.dialogs.front();
   }
@@ -107,7 +107,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class DeleteFailureTest : public automation_test::SimulatorTest,
+class DeleteFailureTest : public test_support::SimulatorTest,
                           public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DeleteFailureTest, DeletesNothingAndDoesNotLogOut) {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeleteTest, ConfirmationLinkThatMovesUnderThePointerIsClickedAgain) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "shown" : "hidden");
-    std::optional<automation_test::XDisplay> display;
+    std::optional<test_support::XDisplay> display;
     if (shown) {
       display.emplace();
       if (!display->available()) GTEST_SKIP() << display->reason();
@@ -161,7 +161,7 @@ TEST_F(DeleteTest, ConfirmationLinkThatMovesUnderThePointerIsClickedAgain) {
     const auto before = sim().entries();
     auto request = this->request("delete", "scan");
     request.headful = shown;
-    const RunOutcome outcome = automation_test::run(request);
+    const RunOutcome outcome = test_support::run(request);
 
     ASSERT_TRUE(outcome.ok()) << outcome.message();
     std::vector<std::string> flow = delete_lines("scan");

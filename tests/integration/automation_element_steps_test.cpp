@@ -12,19 +12,20 @@
 #include "automation/element_steps.hpp"
 #include "automation/entry_list.hpp"
 #include "browser/errors.hpp"
-#include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_recording_log.hpp"
 #include "tests/support/browser_fixture.hpp"
+#include "tests/support/browser_session.hpp"
 #include "text/white_space.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using automation_test::BrowserSession;
-using automation_test::checked_states;
-using automation_test::html_escape;
-using automation_test::RecordingLog;
-using automation_test::text_of;
+using test_support::BrowserSession;
+using test_support::checked_states;
+using test_support::html_escape;
+using test_support::kSucceedsWithin;
+using test_support::RecordingLog;
+using test_support::text_of;
 
 enum class Failure { None, Timeout, Message };
 
@@ -102,12 +103,18 @@ struct ClickCase {
 
 TEST_F(ElementStepsTest, SafeClick) {
   const ClickCase cases[] = {
-      {"plain click", "#plain", false, 5000ms, {"클릭: 라벨"}, Failure::None, "plain;"},
-      {"forced click", "#plain", true, 5000ms, {"클릭: 라벨 (force)"}, Failure::None, "plain;"},
+      {"plain click", "#plain", false, kSucceedsWithin, {"클릭: 라벨"}, Failure::None, "plain;"},
+      {"forced click",
+       "#plain",
+       true,
+       kSucceedsWithin,
+       {"클릭: 라벨 (force)"},
+       Failure::None,
+       "plain;"},
       {"element shown later",
        "#late",
        true,
-       5000ms,
+       kSucceedsWithin,
        {"클릭: 라벨 (force)"},
        Failure::None,
        "late;"},
@@ -136,7 +143,7 @@ TEST_F(ElementStepsTest, SafeClick) {
       // Clicks land asynchronously in the page; wait for the mark, then
       // check nothing else was clicked.
       work.locator("#out").filter_has_text(c.clicks).wait_for(browser::WaitState::Attached,
-                                                              10000ms);
+                                                              kSucceedsWithin);
     }
     EXPECT_EQ(text_of(work.locator("#out")), c.clicks);
   }
@@ -157,7 +164,7 @@ TEST_F(ElementStepsTest, SafeClickDoesNotRepeatAClickSentButNotConfirmed) {
   session_.page().set_input_acknowledge_timeout(300ms);
   RecordingLog log;
   try {
-    automation::safe_click(session_.page().locator("button"), log, "저장", true, 1000ms);
+    automation::safe_click(session_.page().locator("button"), log, "저장", true, kSucceedsWithin);
     ADD_FAILURE() << "expected an error";
   } catch (const browser::TimeoutError& e) {
     ADD_FAILURE() << "the click went out; not a time-out: " << e.what();
@@ -167,7 +174,7 @@ TEST_F(ElementStepsTest, SafeClickDoesNotRepeatAClickSentButNotConfirmed) {
   EXPECT_TRUE(log.lines().empty());
   ASSERT_TRUE(server.wait_for_hits("/submit", 1));
   server.release("/submit");
-  session_.page().locator("title").wait_for(browser::WaitState::Attached, 10000ms);
+  session_.page().locator("title").wait_for(browser::WaitState::Attached, kSucceedsWithin);
   EXPECT_EQ(session_.page().evaluate("() => document.title"), "saved;");
   EXPECT_EQ(server.hits("/submit"), 1);
 }
@@ -218,10 +225,12 @@ TEST_F(ElementStepsTest, FillAndVerify) {
     const auto work = session_.work();
     RecordingLog log;
     std::string message;
+    // Only the case expected to time out keeps a short bound.
+    const browser::Ms timeout = c.failure == Failure::Timeout ? 1000ms : kSucceedsWithin;
     const Failure failure = outcome_of(
         [&] {
           automation::fill_and_verify(work.locator(c.css).first(), c.value, log, "서버 이름(필수)",
-                                      1000ms);
+                                      timeout);
         },
         &message);
     EXPECT_EQ(name_of(failure), name_of(c.failure));
@@ -275,7 +284,7 @@ TEST_F(ElementStepsTest, WaitCompleted) {
     std::string message;
     // Waits expected to succeed get room on a loaded machine; the one
     // expected to fail keeps its short bound.
-    const browser::Ms timeout = c.failure == Failure::None ? 3000ms : 1000ms;
+    const browser::Ms timeout = c.failure == Failure::None ? kSucceedsWithin : 1000ms;
     const Failure failure =
         outcome_of([&] { automation::wait_completed(session_.work(), log, timeout); }, &message);
     EXPECT_EQ(name_of(failure), name_of(c.failure));
@@ -537,8 +546,10 @@ TEST_F(ElementStepsTest, SelectRowByName) {
     RecordingLog log;
     std::string message;
     std::optional<browser::Locator> row;
+    // Only the cases expected to time out keep a short bound.
+    const browser::Ms timeout = c.failure == Failure::Timeout ? 1000ms : kSucceedsWithin;
     const Failure failure = outcome_of(
-        [&] { row = automation::select_row_by_name(work, log, c.name, 1000ms); }, &message);
+        [&] { row = automation::select_row_by_name(work, log, c.name, timeout); }, &message);
     EXPECT_EQ(name_of(failure), name_of(c.failure)) << message;
     EXPECT_EQ(checked_states(work.locator("input")), c.checked);
     for (const auto& text : c.in_message) {
@@ -569,7 +580,7 @@ TEST_F(ElementStepsTest, ListEntryNames) {
       "<tr style='display:none'><td><input type='checkbox'></td><td>template</td></tr>" +
       entry_row("a\u00A0 b") + nested_row("scan") + entry_row("no tick", "") +
       entry_row("홍길동", "radio")));
-  const auto entries = automation::list_entry_names(session_.work(), 5000ms);
+  const auto entries = automation::list_entry_names(session_.work(), kSucceedsWithin);
   std::vector<std::vector<std::string>> cells;
   for (const auto& entry : entries) cells.push_back(entry.cells);
   EXPECT_EQ(cells, (std::vector<std::vector<std::string>>{

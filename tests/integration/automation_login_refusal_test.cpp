@@ -8,13 +8,13 @@
 #include <string>
 
 #include "automation/login_refusal.hpp"
-#include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_recording_log.hpp"
+#include "tests/support/browser_session.hpp"
 
 namespace {
 
-using automation_test::BrowserSession;
-using automation_test::RecordingLog;
+using test_support::BrowserSession;
+using test_support::RecordingLog;
 
 constexpr char kHint[] = "로그인 실패로 보입니다: 로그인 화면이 그대로입니다(ID/비밀번호 확인)";
 constexpr char kPassword[] = "s3cret-Pw";

@@ -8,18 +8,18 @@
 
 #include "automation/action_run.hpp"
 #include "automation/printer_pages.hpp"
-#include "tests/support/automation_browser_session.hpp"
 #include "tests/support/automation_recording_log.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
+#include "tests/support/browser_session.hpp"
 
 namespace {
 
-using automation_test::BrowserSession;
-using automation_test::kAdminPassword;
-using automation_test::lines;
-using automation_test::RecordingLog;
+using test_support::BrowserSession;
+using test_support::kAdminPassword;
+using test_support::lines;
+using test_support::RecordingLog;
 
-class LoginTest : public automation_test::SimulatorTest {
+class LoginTest : public test_support::SimulatorTest {
  protected:
   // Logs in and checks that the address book is loaded and the session
   // counted; returns the header frame.

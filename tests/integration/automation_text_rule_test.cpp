@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "tests/support/automation_browser_session.hpp"
+#include "tests/support/browser_session.hpp"
 #include "tests/support/text_cases.hpp"
 #include "text/white_space.hpp"
 
 namespace {
 
-using automation_test::BrowserSession;
 using nlohmann::json;
+using test_support::BrowserSession;
 
 // For each case: the text the engine reads out of an element holding it, the
 // engine's normal form, and its exact and partial verdict on each needle.
@@ -37,15 +37,15 @@ TEST(TextRule, EngineAndCppAgreeOnTheSharedTable) {
   BrowserSession session;
   session.open_html("<!DOCTYPE html><meta charset='utf-8'><div id='box'></div>");
   json cases = json::array();
-  for (const auto& c : text_cases::cases()) {
+  for (const auto& c : test_support::text_rule_cases()) {
     json needles = json::array();
     for (const auto& needle : c.needles) needles.push_back(needle.text);
     cases.push_back({{"text", c.text}, {"markup", c.markup}, {"needles", needles}});
   }
   const json results = session.page().evaluate(kRunCases, cases);
-  ASSERT_EQ(results.size(), text_cases::cases().size());
+  ASSERT_EQ(results.size(), test_support::text_rule_cases().size());
   for (std::size_t i = 0; i < results.size(); ++i) {
-    const auto& c = text_cases::cases()[i];
+    const auto& c = test_support::text_rule_cases()[i];
     const auto& r = results[i];
     SCOPED_TRACE(c.what);
     const std::string raw = r.at("raw").get<std::string>();

@@ -13,13 +13,13 @@
 
 namespace {
 
-using automation_test::describe;
-using automation_test::entry_named;
-using automation_test::expect_nothing_left;
-using automation_test::lines;
-using automation_test::RunOutcome;
-using automation_test::with_entry_replaced;
 using printer_sim::Entry;
+using test_support::describe;
+using test_support::entry_named;
+using test_support::expect_nothing_left;
+using test_support::lines;
+using test_support::RunOutcome;
+using test_support::with_entry_replaced;
 
 constexpr char kNewServer[] = "10.20.30.40";
 const Entry kOddEntry = {"견적 <\"&'>*[1](2)^$\\", "SMB", "192.168.1.9", "\\quote"};
@@ -50,7 +50,7 @@ std::vector<std::string> replaced(std::vector<std::string> lines, const std::str
   return lines;
 }
 
-class UpdateTest : public automation_test::SimulatorTest,
+class UpdateTest : public test_support::SimulatorTest,
                    public ::testing::WithParamInterface<SuccessCase> {};
 
 TEST_P(UpdateTest, ChangesOnlyTheNamedEntry) {
@@ -78,12 +78,12 @@ TEST_P(UpdateTest, ChangesOnlyTheNamedEntry) {
       logout = {"주의: 로그아웃 클릭 실패(이미 로그아웃일 수 있음)"};
       break;
   }
-  const auto split = automation_test::split_dialog_lines(outcome.log);
+  const auto split = test_support::split_dialog_lines(outcome.log);
   EXPECT_EQ(split.steps, lines({start_lines(), flow, logout}));
   if (c.scenarios.count("stray-dialog")) {
     // Each dismissed dialog is told, wherever it came in the run.
     EXPECT_FALSE(split.dialogs.empty());
-    for (const auto& line : split.dialogs) EXPECT_EQ(line, automation_test::stray_dialog_line());
+    for (const auto& line : split.dialogs) EXPECT_EQ(line, test_support::stray_dialog_line());
   } else {
     EXPECT_TRUE(split.dialogs.empty()) << split.dialogs.front();
   }
@@ -146,7 +146,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class UpdateFailureTest : public automation_test::SimulatorTest,
+class UpdateFailureTest : public test_support::SimulatorTest,
                           public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(UpdateFailureTest, StopsWithoutLoggingOut) {

@@ -6,6 +6,7 @@
 
 using namespace std::chrono_literals;
 using browser::Role;
+using test_support::kSucceedsWithin;
 using test_support::text_of;
 
 namespace {
@@ -24,9 +25,9 @@ TEST_F(BrowserActions, HoverRevealsAMenuItemShownOnlyUnderThePointer) {
   page().navigate(server_.url("/menu"));
   const auto entry = page().get_by_role(Role::Link, "주소록");
   EXPECT_EQ(entry.count(), 0);  // hidden: role lookups skip it
-  page().get_by_role(Role::Link, "장치 관리").hover(5000ms);
-  entry.wait_for(browser::WaitState::Visible, 3000ms);
-  entry.click({.timeout = 5000ms});
+  page().get_by_role(Role::Link, "장치 관리").hover(kSucceedsWithin);
+  entry.wait_for(browser::WaitState::Visible, kSucceedsWithin);
+  entry.click({.timeout = kSucceedsWithin});
   EXPECT_EQ(title(), "opened");
 }
 
@@ -48,7 +49,7 @@ TEST_F(BrowserActions, CoveredElementTimesOutUnlessForcedAndForceHitsTheCover) {
     EXPECT_NE(message.find("intercepts pointer events"), std::string::npos) << message;
   }
   EXPECT_EQ(title(), "");
-  link.click({.timeout = 1500ms, .force = true});
+  link.click({.timeout = kSucceedsWithin, .force = true});
   EXPECT_EQ(title(), "cover");  // a trusted click lands on whatever is on top
 }
 
@@ -88,7 +89,7 @@ TEST_F(BrowserActions, FillingSomethingThatIsNoInputIsAClearError) {
   server_.add("/div", "<div id=d>text</div>");
   page().navigate(server_.url("/div"));
   try {
-    page().locator("#d").fill("x", 2000ms);
+    page().locator("#d").fill("x", kSucceedsWithin);
     FAIL();
   } catch (const browser::TimeoutError& e) {
     FAIL() << "not a time-out: " << e.what();
@@ -104,12 +105,12 @@ TEST_F(BrowserActions, CheckTicksOnceAndLeavesATickedBoxAlone) {
       <input type=radio name=p id=ftp><label for=ftp>FTP</label>)HTML");
   page().navigate(server_.url("/check"));
   const auto box = page().get_by_role(Role::Checkbox, "폴더 수신처");
-  box.check(5000ms);
-  box.check(5000ms);
+  box.check(kSucceedsWithin);
+  box.check(kSucceedsWithin);
   // One change event: the second check saw a ticked box and did nothing.
   EXPECT_EQ(page().evaluate("() => [document.getElementById('a').checked, document.title]"),
             nlohmann::json::array({true, "c"}));
-  page().get_by_role(Role::Radio, "FTP").check(5000ms);
+  page().get_by_role(Role::Radio, "FTP").check(kSucceedsWithin);
   EXPECT_EQ(page().evaluate("() => document.getElementById('ftp').checked"), true);
   EXPECT_THROW(page().locator("label[for='ftp']").check(2000ms), browser::Error);
 }
@@ -130,7 +131,7 @@ TEST_F(BrowserActions, ClickWaitsForAnElementThatAppearsLater) {
         b.textContent = '확인'; b.onclick = () => document.title = 'clicked';
         document.body.appendChild(b); }, 400);</script></body>)HTML");
   page().navigate(server_.url("/later"));
-  page().get_by_role(Role::Button, "확인").click({.timeout = 10000ms});
+  page().get_by_role(Role::Button, "확인").click({.timeout = kSucceedsWithin});
   EXPECT_EQ(title(), "clicked");
 }
 

@@ -9,13 +9,13 @@
 
 using namespace std::chrono_literals;
 using browser::Role;
+using test_support::kSucceedsWithin;
 
 namespace {
 
 class BrowserDialogs : public test_support::BrowserTest {
  protected:
   void SetUp() override {
-    BrowserTest::SetUp();
     server_.add("/top", R"HTML(<frameset rows="20%,80%">
         <frame title="머리글 영역" src="/blank"><frame name="work" src="/confirm"></frameset>)HTML");
     server_.add("/blank", "<p>header</p>");
@@ -39,16 +39,20 @@ class BrowserDialogs : public test_support::BrowserTest {
 TEST_F(BrowserDialogs, ArmedHandlerAcceptsAConfirmRaisedInAChildFrameOnce) {
   page().accept_next_dialog();
   EXPECT_TRUE(page().dialog_armed());
-  work().get_by_role(Role::Button, "다음으로 이동").click({.timeout = 5000ms, .force = true});
+  work()
+      .get_by_role(Role::Button, "다음으로 이동")
+      .click({.timeout = kSucceedsWithin, .force = true});
   EXPECT_EQ(answer(), "확인됨");
   EXPECT_FALSE(page().dialog_armed());
   // One-shot: the next dialog finds nothing armed and is dismissed.
-  work().get_by_role(Role::Button, "다음으로 이동").click({.timeout = 5000ms, .force = true});
+  work()
+      .get_by_role(Role::Button, "다음으로 이동")
+      .click({.timeout = kSucceedsWithin, .force = true});
   EXPECT_EQ(answer(), "취소됨");
 }
 
 TEST_F(BrowserDialogs, UnarmedAlertIsDismissedWithoutHanging) {
-  work().get_by_role(Role::Button, "알림").click({.timeout = 5000ms});
+  work().get_by_role(Role::Button, "알림").click({.timeout = kSucceedsWithin});
   EXPECT_EQ(answer(), "알림 닫힘");
 }
 
@@ -71,8 +75,10 @@ void PrintTo(const SeenDialog& d, std::ostream* os) {
 
 TEST_F(BrowserDialogs, EveryDialogReachesTheCallbackWithWhatWasDone) {
   page().accept_next_dialog();
-  work().get_by_role(Role::Button, "다음으로 이동").click({.timeout = 5000ms, .force = true});
-  work().get_by_role(Role::Button, "알림").click({.timeout = 5000ms});
+  work()
+      .get_by_role(Role::Button, "다음으로 이동")
+      .click({.timeout = kSucceedsWithin, .force = true});
+  work().get_by_role(Role::Button, "알림").click({.timeout = kSucceedsWithin});
   EXPECT_EQ(answer(), "알림 닫힘");
   EXPECT_EQ(seen(dialogs_), (std::vector<SeenDialog>{{"confirm", "변경하시겠습니까?", true},
                                                      {"alert", "세션", false}}));
@@ -83,11 +89,11 @@ TEST_F(BrowserDialogs, EveryDialogReachesTheCallbackWithWhatWasDone) {
 TEST_F(BrowserDialogs, ArmedAcceptanceWaitsForADialogThatComesLate) {
   server_.hold("/answer");
   page().accept_next_dialog();
-  work().get_by_role(Role::Button, "늦은 확인").click({.timeout = 5000ms});
+  work().get_by_role(Role::Button, "늦은 확인").click({.timeout = kSucceedsWithin});
   ASSERT_TRUE(server_.wait_for_hits("/answer", 1));
   EXPECT_TRUE(page().dialog_armed());
   server_.release("/answer");
-  work().get_by_text("확인됨", true).wait_for(browser::WaitState::Visible, 10000ms);
+  work().get_by_text("확인됨", true).wait_for(browser::WaitState::Visible, kSucceedsWithin);
   EXPECT_EQ(seen(dialogs_), (std::vector<SeenDialog>{{"confirm", "삭제하시겠습니까?", true}}));
   EXPECT_FALSE(page().dialog_armed());
 }
@@ -95,7 +101,7 @@ TEST_F(BrowserDialogs, ArmedAcceptanceWaitsForADialogThatComesLate) {
 // A printer's own alert that nobody armed for explains the wait that fails
 // after it.
 TEST_F(BrowserDialogs, TimeOutAfterAnUnarmedDialogNamesIt) {
-  work().get_by_role(Role::Button, "삭제").click({.timeout = 5000ms});
+  work().get_by_role(Role::Button, "삭제").click({.timeout = kSucceedsWithin});
   try {
     work().get_by_role(Role::Button, "확인", true).wait_for(browser::WaitState::Visible, 800ms);
     FAIL() << "expected a time-out";
@@ -116,7 +122,7 @@ TEST_F(BrowserDialogs, TimeOutAfterAnUnarmedDialogNamesIt) {
 
 TEST_F(BrowserDialogs, ArmedHandlerStaysArmedWhenNoDialogComes) {
   page().accept_next_dialog();
-  work().locator("#answer").wait_for(browser::WaitState::Attached, 2000ms);
+  work().locator("#answer").wait_for(browser::WaitState::Attached, kSucceedsWithin);
   EXPECT_TRUE(page().dialog_armed());
 }
 

@@ -5,12 +5,12 @@
 
 using namespace std::chrono_literals;
 using browser::Role;
+using test_support::kSucceedsWithin;
 using test_support::text_of;
 
 class BrowserFrames : public test_support::BrowserTest {
  protected:
   void SetUp() override {
-    BrowserTest::SetUp();
     server_.add("/top", R"(<html><frameset rows="30%,70%">
         <frame title="머리글 영역" name="header" src="/header">
         <frame title="작업 영역" name="work" src="/one">
@@ -38,11 +38,11 @@ TEST_F(BrowserFrames, HandleFollowsTheFrameAcrossNavigations) {
   work.locator("#where").wait_for();
   EXPECT_EQ(text_of(work.locator("#where")), "one");
 
-  header.get_by_role(Role::Link, "다음").click({.timeout = 10000ms});
+  header.get_by_role(Role::Link, "다음").click({.timeout = kSucceedsWithin});
   // The same handle now reaches the frame's new document.
   auto button = work.get_by_role(Role::Button, "확인");
-  button.click({.timeout = 10000ms});
-  work.get_by_text("눌림").wait_for(browser::WaitState::Visible, 5000ms);
+  button.click({.timeout = kSucceedsWithin});
+  work.get_by_text("눌림").wait_for(browser::WaitState::Visible, kSucceedsWithin);
   EXPECT_EQ(text_of(work.locator("#where")), "two");
 }
 
@@ -50,15 +50,15 @@ TEST_F(BrowserFrames, HandleTakenBeforeTheFrameExists) {
   page().navigate(server_.url("/late"));
   auto late = page().frame(page().locator("iframe[name='late']"));
   EXPECT_EQ(late.locator("#where").count(), 0);  // no frame yet: nothing, no error
-  late.get_by_role(Role::Button, "확인").click({.timeout = 10000ms});
-  late.get_by_text("눌림", true).wait_for(browser::WaitState::Visible, 5000ms);
+  late.get_by_role(Role::Button, "확인").click({.timeout = kSucceedsWithin});
+  late.get_by_text("눌림", true).wait_for(browser::WaitState::Visible, kSucceedsWithin);
 }
 
 TEST_F(BrowserFrames, FrameOfAnElementThatIsNotAFrameIsAClearError) {
   page().navigate(server_.url("/one"));
   auto not_a_frame = page().frame(page().locator("#where"));
   try {
-    not_a_frame.locator("p").wait_for(browser::WaitState::Attached, 3000ms);
+    not_a_frame.locator("p").wait_for(browser::WaitState::Attached, kSucceedsWithin);
     FAIL() << "expected an error";
   } catch (const browser::TimeoutError&) {
     FAIL() << "a wrong element is not a time-out";

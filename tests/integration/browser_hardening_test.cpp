@@ -7,6 +7,7 @@
 
 using namespace std::chrono_literals;
 using browser::Role;
+using test_support::kSucceedsWithin;
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(BrowserHardening, NavigationFollowsADocumentThatReplacesItselfWhileLoadin
   server_.add("/held.js", "document.title = 'never';", "text/javascript");
   server_.add("/landed", "<p id=here>도착</p>");
   server_.hold("/held.js");
-  page().navigate(server_.url("/replacing"), 10000ms);
+  page().navigate(server_.url("/replacing"), kSucceedsWithin);
   EXPECT_EQ(page().url(), server_.url("/landed"));
   EXPECT_EQ(page().locator("#here").count(), 1);
 }
@@ -95,8 +96,9 @@ TEST_F(BrowserHardening, FrameOfAnotherSiteFailsAtOnceWithTheRealReason) {
   };
   // First the wait: it sees the frame's first, empty document go and the
   // other site's arrive in its own process.
-  expect_final_error("wait_for",
-                     [&] { other.locator("p").wait_for(browser::WaitState::Visible, 20000ms); });
+  expect_final_error("wait_for", [&] {
+    other.locator("p").wait_for(browser::WaitState::Visible, kSucceedsWithin);
+  });
   expect_final_error("count", [&] { other.locator("p").count(); });
   expect_final_error("evaluate_all",
                      [&] { other.locator("p").evaluate_all("(els) => els.length"); });
@@ -120,7 +122,7 @@ class LateAcknowledgement : public BrowserHardening {
 
 TEST_F(LateAcknowledgement, IsAnOrdinaryErrorSayingTheClickWasSent) {
   try {
-    page().get_by_role(Role::Button, "저장").click({.timeout = 1000ms});
+    page().get_by_role(Role::Button, "저장").click({.timeout = kSucceedsWithin});
     FAIL() << "expected an error";
   } catch (const browser::TimeoutError& e) {
     FAIL() << "the click happened; not a time-out: " << e.what();
@@ -131,7 +133,7 @@ TEST_F(LateAcknowledgement, IsAnOrdinaryErrorSayingTheClickWasSent) {
   }
   ASSERT_TRUE(server_.wait_for_hits("/submit", 1));
   server_.release("/submit");
-  page().locator("title").wait_for(browser::WaitState::Attached, 5000ms);
+  page().locator("title").wait_for(browser::WaitState::Attached, kSucceedsWithin);
   EXPECT_EQ(title(), "submitted");
   EXPECT_EQ(server_.hits("/submit"), 1);
 }

@@ -18,6 +18,7 @@
 
 using namespace std::chrono_literals;
 using browser::Role;
+using test_support::kSucceedsWithin;
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(BrowserLifecycle, StopLeavesNoProcessNoProfileAndTheBrowserNeverListened) {
     EXPECT_TRUE(std::filesystem::is_directory(profile));
     auto page = b.new_context().new_page();
     page.navigate(server.url("/p"));
-    page.get_by_role(Role::Button, "확인").click({.timeout = 5000ms});
+    page.get_by_role(Role::Button, "확인").click({.timeout = kSucceedsWithin});
 
     const auto processes = test_support::live_processes_mentioning(profile.string());
     EXPECT_GE(processes.size(), 1u);

@@ -6,6 +6,7 @@
 
 using namespace std::chrono_literals;
 using browser::Role;
+using test_support::kSucceedsWithin;
 using test_support::text_of;
 
 namespace {
@@ -34,19 +35,19 @@ struct RoleCase {
 };
 
 const RoleCase kRoleCases[] = {
-    RoleCase{Role::Link, "주소록", false, "link-img"},         // img beside the text
-    RoleCase{Role::Link, "장치 관리", false, ""},              // explicit role wins
+    RoleCase{Role::Link, "주소록", false, "link-img"},  // img beside the text
+    RoleCase{Role::Link, "장치 관리", false, ""},       // explicit role wins
     RoleCase{Role::Button, "장치 관리", false, "link-as-button"},
     RoleCase{Role::Button, "다음으로 이동", false, "input-button"},
     RoleCase{Role::Button, "로그인", true, "input-submit"},
-    RoleCase{Role::Button, "확인", false, "button-el"},        // name includes img alt
-    RoleCase{Role::Button, "확인", true, ""},                  // "확인 아이콘 확인" != "확인"
+    RoleCase{Role::Button, "확인", false, "button-el"},  // name includes img alt
+    RoleCase{Role::Button, "확인", true, ""},            // "확인 아이콘 확인" != "확인"
     RoleCase{Role::Checkbox, "폴더 수신처", false, "checkbox-label-for"},
-    RoleCase{Role::Radio, "FTP", false, "radio-wrapped"},      // part of its label
-    RoleCase{Role::Radio, "ftp", false, "radio-wrapped"},      // not exact: any case
+    RoleCase{Role::Radio, "FTP", false, "radio-wrapped"},  // part of its label
+    RoleCase{Role::Radio, "ftp", false, "radio-wrapped"},  // not exact: any case
     RoleCase{Role::Radio, "FTP", true, ""},
     RoleCase{Role::Radio, "SMB", false, "radio-aria"},
-    RoleCase{Role::Link, "숨김 링크", false, ""},              // hidden elements skipped
+    RoleCase{Role::Link, "숨김 링크", false, ""},  // hidden elements skipped
     RoleCase{Role::Link, "도움말", false, "link-title-only"}};
 
 struct TextCase {
@@ -55,14 +56,11 @@ struct TextCase {
   const char* expected;
 };
 
-const TextCase kTextCases[] = {TextCase{"SMB", false, "smb"},
-                                TextCase{"FTP", true, "ftp-exact"},
-                                TextCase{"FTP", false, "ftp-exact"},
-                                TextCase{"FTP 프로토콜", true, "ftp-long"},
-                                TextCase{"완료됨", false, "done-b"},
-                                TextCase{"새로 고침", false, "spaced"},
-                                TextCase{"새로 고침", true, "spaced"},
-                                TextCase{"없음", false, ""}};
+const TextCase kTextCases[] = {
+    TextCase{"SMB", false, "smb"},         TextCase{"FTP", true, "ftp-exact"},
+    TextCase{"FTP", false, "ftp-exact"},   TextCase{"FTP 프로토콜", true, "ftp-long"},
+    TextCase{"완료됨", false, "done-b"},   TextCase{"새로 고침", false, "spaced"},
+    TextCase{"새로 고침", true, "spaced"}, TextCase{"없음", false, ""}};
 
 class BrowserLocators : public test_support::BrowserTest {};
 
@@ -70,9 +68,11 @@ TEST_F(BrowserLocators, FindsByRoleAndAccessibleName) {
   server_.add("/roles", kRoles);
   page().navigate(server_.url("/roles"));
   for (const auto& c : kRoleCases) {
-    SCOPED_TRACE(std::string(browser::role_name(c.role)) + " " + c.name + (c.exact ? " exact" : ""));
-    const auto found = page().get_by_role(c.role, c.name, c.exact).evaluate_all(
-        "(els) => els.length ? els[0].dataset.id : ''");
+    SCOPED_TRACE(std::string(browser::role_name(c.role)) + " " + c.name +
+                 (c.exact ? " exact" : ""));
+    const auto found = page()
+                           .get_by_role(c.role, c.name, c.exact)
+                           .evaluate_all("(els) => els.length ? els[0].dataset.id : ''");
     EXPECT_EQ(found, c.expected);
   }
 }
@@ -88,16 +88,17 @@ TEST_F(BrowserLocators, FindsTheInnermostElementWithTheText) {
   page().navigate(server_.url("/text"));
   for (const auto& c : kTextCases) {
     SCOPED_TRACE(std::string(c.text) + (c.exact ? " exact" : ""));
-    const auto found = page().get_by_text(c.text, c.exact).evaluate_all(
-        "(els) => els.length ? els[0].dataset.id : ''");
+    const auto found = page()
+                           .get_by_text(c.text, c.exact)
+                           .evaluate_all("(els) => els.length ? els[0].dataset.id : ''");
     EXPECT_EQ(found, c.expected);
   }
 }
 
 TEST_F(BrowserLocators, NamesWithMetacharactersMatchAsPlainText) {
-  const std::vector<std::string> names = {
-      "it's \"quoted\"", R"(back\slash\)", "</script><b>x</b>", "*[]()^$.+?{}|",
-      "a:has(b) > c", "이름\u3000전각", "😀 emoji", "${x}`y`"};
+  const std::vector<std::string> names = {"it's \"quoted\"", R"(back\slash\)", "</script><b>x</b>",
+                                          "*[]()^$.+?{}|",   "a:has(b) > c",   "이름\u3000전각",
+                                          "😀 emoji",         "${x}`y`"};
   std::string rows;
   for (std::size_t i = 0; i < names.size(); ++i) {
     rows += "<tr data-id='" + std::to_string(i) + "'><td></td></tr>";
@@ -123,9 +124,9 @@ TEST_F(BrowserLocators, SeveralMatchesActOnTheFirstVisibleOne) {
       <button onclick="document.title='first-visible'">확인</button>
       <button onclick="document.title='second-visible'">확인</button></body>)HTML");
   page().navigate(server_.url("/many"));
-  page().locator("button").click({.timeout = 5000ms});
+  page().locator("button").click({.timeout = kSucceedsWithin});
   EXPECT_EQ(page().evaluate("() => document.title"), "first-visible");
-  page().locator("button").nth(2).click({.timeout = 5000ms});
+  page().locator("button").nth(2).click({.timeout = kSucceedsWithin});
   EXPECT_EQ(page().evaluate("() => document.title"), "second-visible");
   EXPECT_EQ(page().locator("button").count(), 3);
   EXPECT_EQ(page().locator("button").first().count(), 1);
@@ -139,8 +140,11 @@ TEST_F(BrowserLocators, NarrowingByCssAndTextInsideAnElement) {
   page().navigate(server_.url("/narrow"));
   EXPECT_EQ(page().locator("#form_FOLDER").get_by_text("SMB").count(), 1);
   EXPECT_EQ(page().get_by_text("SMB").count(), 2);
-  const auto box = page().locator("#list tr").filter_has_text("scan2").first().locator(
-      "input[type='checkbox'], input[type='radio']");
+  const auto box = page()
+                       .locator("#list tr")
+                       .filter_has_text("scan2")
+                       .first()
+                       .locator("input[type='checkbox'], input[type='radio']");
   EXPECT_EQ(box.evaluate_all("(els) => els.map(e => e.id).join()"), "c1");
 }
 
@@ -148,7 +152,7 @@ TEST_F(BrowserLocators, InvalidCssIsAClearError) {
   server_.add("/p", "<p>x</p>");
   page().navigate(server_.url("/p"));
   try {
-    page().locator("p[").click({.timeout = 3000ms});
+    page().locator("p[").click({.timeout = kSucceedsWithin});
     FAIL() << "expected an error";
   } catch (const browser::TimeoutError& e) {
     FAIL() << "not a time-out: " << e.what();

@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using browser::Role;
+using test_support::kSucceedsWithin;
 using test_support::text_of;
 
 class BrowserPointer : public test_support::BrowserTest {
@@ -30,15 +31,17 @@ TEST_F(BrowserPointer, LookupInANavigatingFrameWaitsForTheNewDocument) {
   server_.add("/set", R"HTML(<frameset rows="40,*"><frame name=header src="/header">
       <frame name=work src="/first"></frameset>)HTML");
   server_.add("/header", "<p>header</p>");
-  server_.add("/first", R"HTML(<form action="/second"><button type=submit>확인</button></form>)HTML");
-  server_.add("/second", std::string(R"HTML(<button onclick="record('second')">확인</button>)HTML") +
-                             kRecorder);
+  server_.add("/first",
+              R"HTML(<form action="/second"><button type=submit>확인</button></form>)HTML");
+  server_.add(
+      "/second",
+      std::string(R"HTML(<button onclick="record('second')">확인</button>)HTML") + kRecorder);
   server_.hold("/second");
   page().navigate(server_.url("/set"));
   const auto work = page().frame(page().locator("frame[name='work']"));
   const auto confirm = work.get_by_role(Role::Button, "확인");
 
-  confirm.click({.timeout = 10000ms, .force = true});
+  confirm.click({.timeout = kSucceedsWithin, .force = true});
   ASSERT_TRUE(server_.wait_for_hits("/second", 1));
   try {
     confirm.click({.timeout = 1500ms, .force = true});
@@ -49,8 +52,9 @@ TEST_F(BrowserPointer, LookupInANavigatingFrameWaitsForTheNewDocument) {
   EXPECT_EQ(server_.hits("/second"), 1);  // no second submission
 
   server_.release("/second");
-  confirm.click({.timeout = 10000ms, .force = true});
-  work.locator("#out").filter_has_text("second;").wait_for(browser::WaitState::Attached, 10000ms);
+  confirm.click({.timeout = kSucceedsWithin, .force = true});
+  work.locator("#out").filter_has_text("second;").wait_for(browser::WaitState::Attached,
+                                                           kSucceedsWithin);
   EXPECT_EQ(clicks(work), "second;");
   EXPECT_EQ(server_.hits("/second"), 1);
 }
@@ -77,8 +81,9 @@ TEST_F(BrowserPointer, StyleSheetStillLoadingHoldsThePointer) {
   }
   EXPECT_EQ(clicks(page()), "");
   server_.release("/late.css");
-  link.click({.timeout = 10000ms, .force = true});
-  page().locator("#out").filter_has_text("go;").wait_for(browser::WaitState::Attached, 10000ms);
+  link.click({.timeout = kSucceedsWithin, .force = true});
+  page().locator("#out").filter_has_text("go;").wait_for(browser::WaitState::Attached,
+                                                         kSucceedsWithin);
   EXPECT_EQ(clicks(page()), "go;");
 }
 
@@ -94,14 +99,15 @@ TEST_F(BrowserPointer, ButtonsThatTradePlacesUnderThePointer) {
           a.style.top = '200px';
           b.style.top = '20px';
         }, {once: true});
-      </script></body>)HTML") + kRecorder);
+      </script></body>)HTML") +
+                           kRecorder);
   for (const bool force : {false, true}) {
     SCOPED_TRACE(force ? "forced" : "unforced");
     page().navigate(server_.url("/swap"));
     const auto confirm = page().get_by_role(Role::Button, "확인");
     if (force) {
       try {
-        confirm.click({.timeout = 5000ms, .force = true});
+        confirm.click({.timeout = kSucceedsWithin, .force = true});
         FAIL() << "a click that missed passed for one";
       } catch (const browser::TimeoutError& e) {
         FAIL() << "a missed click is not a time-out: " << e.what();
@@ -110,8 +116,9 @@ TEST_F(BrowserPointer, ButtonsThatTradePlacesUnderThePointer) {
       }
       EXPECT_EQ(clicks(page()), "");
     } else {
-      confirm.click({.timeout = 5000ms});
-      page().locator("#out").filter_has_text("a;").wait_for(browser::WaitState::Attached, 5000ms);
+      confirm.click({.timeout = kSucceedsWithin});
+      page().locator("#out").filter_has_text("a;").wait_for(browser::WaitState::Attached,
+                                                            kSucceedsWithin);
       EXPECT_EQ(clicks(page()), "a;");
     }
   }
@@ -128,7 +135,7 @@ TEST_F(BrowserPointer, OverlayInTheParentDocumentInterceptsAFramesButton) {
       </body>)HTML");
   page().navigate(server_.url("/outer"));
   const auto inner = page().frame(page().locator("iframe[name='inner']"));
-  inner.get_by_role(Role::Button, "확인").wait_for(browser::WaitState::Visible, 10000ms);
+  inner.get_by_role(Role::Button, "확인").wait_for(browser::WaitState::Visible, kSucceedsWithin);
   try {
     inner.get_by_role(Role::Button, "확인").click({.timeout = 1500ms});
     FAIL() << "the covered button was reported clicked";
@@ -148,7 +155,8 @@ TEST_F(BrowserPointer, ElementMovedEveryFrameIsNotStable) {
         let x = 0;
         const step = () => { x = (x + 7) % 300; m.style.left = x + 'px'; requestAnimationFrame(step); };
         requestAnimationFrame(step);
-      </script></body>)HTML") + kRecorder);
+      </script></body>)HTML") +
+                             kRecorder);
   page().navigate(server_.url("/moving"));
   try {
     page().get_by_role(Role::Button, "확인").click({.timeout = 1000ms});

@@ -14,18 +14,18 @@
 #include "printer_sim/simulator.hpp"
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
-#include "tests/support/cli_process.hpp"
+#include "tests/support/cli_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using automation_test::describe;
-using automation_test::kAdminPassword;
-using automation_test::with_entry_replaced;
-using automation_test::without_entry;
-using cli_test::CliResult;
-using cli_test::CliSpawn;
-using cli_test::lines_of;
+using test_support::describe;
+using test_support::kAdminPassword;
+using test_support::lines_of;
+using test_support::ProgramResult;
+using test_support::ProgramSpec;
+using test_support::with_entry_replaced;
+using test_support::without_entry;
 using namespace std::chrono_literals;
 
 constexpr char kNewServer[] = "10.77.0.9";
@@ -55,16 +55,15 @@ class CliRuns : public ::testing::Test {
   }
 
   // The password from the environment, as a scheduled task would give it.
-  CliSpawn spawn(std::vector<std::string> args) const {
-    CliSpawn spawn;
-    spawn.args = std::move(args);
+  ProgramSpec spawn(std::vector<std::string> args) const {
+    ProgramSpec spawn = test_support::tavemir_cli(std::move(args));
     spawn.env = {{"TAVEMIR_PASSWORD", kAdminPassword}, {"TMPDIR", tmp_.string()}};
     return spawn;
   }
 
   // What every run must leave: no password in any output, no browser, no
   // profile.
-  void expect_clean(const CliResult& result) const {
+  void expect_clean(const ProgramResult& result) const {
     EXPECT_EQ(result.out.find(kAdminPassword), std::string::npos) << result.out;
     EXPECT_EQ(result.err.find(kAdminPassword), std::string::npos) << result.err;
     std::string left;
@@ -83,7 +82,7 @@ class CliRuns : public ::testing::Test {
 
   static std::vector<printer_sim::Entry> updated(const std::string& name) {
     const auto seed = printer_sim::Simulator::seed_entries();
-    printer_sim::Entry changed = automation_test::entry_named(seed, name);
+    printer_sim::Entry changed = test_support::entry_named(seed, name);
     changed.protocol = "FTP";
     changed.server = kNewServer;
     return with_entry_replaced(seed, name, changed);
@@ -96,9 +95,9 @@ class CliRuns : public ::testing::Test {
 TEST_F(CliRuns, UpdateOnTwoPrintersChangesOnlyTheNamedEntryOnEachWithJsonLines) {
   auto& first = add_printer();
   auto& second = add_printer();
-  const CliResult result =
-      cli_test::run_cli(spawn({"update", "--target", "scan", "--server-ip", kNewServer, "--printer",
-                               first.address(), "--printer", second.address(), "--json"}));
+  const ProgramResult result = test_support::run_program(
+      spawn({"update", "--target", "scan", "--server-ip", kNewServer, "--printer", first.address(),
+             "--printer", second.address(), "--json"}));
   EXPECT_EQ(result.status, 0) << result.err;
   for (const auto* sim : {&first, &second}) {
     EXPECT_EQ(describe(sim->entries()), describe(updated("scan")));
@@ -131,9 +130,9 @@ TEST_F(CliRuns, OnePrinterDownAmongThreeFailsAloneAndTheSummarySaysWhich) {
     down = gone.address();
   }  // nothing listens there any more
   auto& third = add_printer();
-  const CliResult result =
-      cli_test::run_cli(spawn({"delete", "--target", "scan", "--yes", "--printer", first.address(),
-                               "--printer", down, "--printer", third.address()}));
+  const ProgramResult result = test_support::run_program(
+      spawn({"delete", "--target", "scan", "--yes", "--printer", first.address(), "--printer", down,
+             "--printer", third.address()}));
   EXPECT_EQ(result.status, 1) << result.err;
   for (const auto* sim : {&first, &third}) {
     EXPECT_EQ(describe(sim->entries()),
@@ -155,8 +154,8 @@ TEST_F(CliRuns, OnePrinterDownAmongThreeFailsAloneAndTheSummarySaysWhich) {
 
 TEST_F(CliRuns, DeleteWithoutYesAndWithoutATerminalIsRefusedBeforeAnyBrowser) {
   auto& sim = add_printer();
-  const CliResult result =
-      cli_test::run_cli(spawn({"delete", "--target", "scan", "--printer", sim.address()}));
+  const ProgramResult result =
+      test_support::run_program(spawn({"delete", "--target", "scan", "--printer", sim.address()}));
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("--yes"), std::string::npos) << result.err;
   EXPECT_TRUE(result.out.empty());
@@ -181,7 +180,8 @@ TEST_F(CliRuns, EntriesPrintsTheBookExactlyAndChangesNothing) {
     expected.push_back("스캔 폴더 2");
     expected.push_back("앞뒤 공백");
     const auto before = describe(sim.entries());
-    const CliResult result = cli_test::run_cli(spawn({"entries", "--printer", sim.address()}));
+    const ProgramResult result =
+        test_support::run_program(spawn({"entries", "--printer", sim.address()}));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(lines_of(result.out), expected);
     EXPECT_EQ(describe(sim.entries()), before);
@@ -194,8 +194,8 @@ TEST_F(CliRuns, EntriesPrintsTheBookExactlyAndChangesNothing) {
 
 TEST_F(CliRuns, EntriesJsonCarriesTheNames) {
   auto& sim = add_printer();
-  const CliResult result =
-      cli_test::run_cli(spawn({"--json", "entries", "--printer", sim.address()}));
+  const ProgramResult result =
+      test_support::run_program(spawn({"--json", "entries", "--printer", sim.address()}));
   EXPECT_EQ(result.status, 0) << result.err;
   const auto out = lines_of(result.out);
   ASSERT_EQ(out.size(), 1u) << result.out;
@@ -208,11 +208,11 @@ TEST_F(CliRuns, EntriesJsonCarriesTheNames) {
 
 TEST_F(CliRuns, PasswordFromStandardInputIsUsedAndNeverEchoed) {
   auto& sim = add_printer();
-  CliSpawn from_stdin = spawn({"update", "--target", "scan", "--server-ip", kNewServer, "--printer",
-                               sim.address(), "--password-stdin"});
+  ProgramSpec from_stdin = spawn({"update", "--target", "scan", "--server-ip", kNewServer,
+                                  "--printer", sim.address(), "--password-stdin"});
   from_stdin.env["TAVEMIR_PASSWORD"] = std::nullopt;
-  from_stdin.stdin_text = std::string(kAdminPassword) + "\r\n";
-  const CliResult result = cli_test::run_cli(from_stdin);
+  from_stdin.input = std::string(kAdminPassword) + "\r\n";
+  const ProgramResult result = test_support::run_program(from_stdin);
   // The simulator takes no other password: success proves it came through.
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(describe(sim.entries()), describe(updated("scan")));
@@ -221,9 +221,9 @@ TEST_F(CliRuns, PasswordFromStandardInputIsUsedAndNeverEchoed) {
 
 TEST_F(CliRuns, WithoutAnyPasswordSourceItRefusesBeforeAnyBrowser) {
   auto& sim = add_printer();
-  CliSpawn none = spawn({"entries", "--printer", sim.address()});
+  ProgramSpec none = spawn({"entries", "--printer", sim.address()});
   none.env["TAVEMIR_PASSWORD"] = std::nullopt;
-  const CliResult result = cli_test::run_cli(none);
+  const ProgramResult result = test_support::run_program(none);
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("TAVEMIR_PASSWORD"), std::string::npos) << result.err;
   EXPECT_EQ(sim.logins(), 0);
@@ -239,9 +239,10 @@ TEST_P(CliStop, MidRunEndsTheBrowserAndProfileAndExits130) {
   // The list never loads: without the stop the run would wait 80 s.
   auto& stuck = add_printer({"never-completes"});
   auto& next = add_printer();
-  cli_test::CliProcess cli(spawn({"update", "--target", "scan", "--server-ip", kNewServer,
-                                  "--printer", stuck.address(), "--printer", next.address()}));
-  ASSERT_TRUE(cli.wait_for_stderr("대기: '완료됨'", 120s)) << cli.err();
+  test_support::ChildProgram cli(
+      spawn({"update", "--target", "scan", "--server-ip", kNewServer, "--printer", stuck.address(),
+             "--printer", next.address()}));
+  ASSERT_TRUE(cli.wait_for_err("대기: '완료됨'", 120s)) << cli.err();
   ASSERT_TRUE(stuck.admin_logged_in());
   cli.signal(GetParam());
   // Far below the completion wait it interrupted.

@@ -11,14 +11,14 @@
 
 #include "cli/command_line.hpp"
 #include "host/host_discovery.hpp"
-#include "tests/support/cli_process.hpp"
+#include "tests/support/cli_program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using cli_test::CliResult;
-using cli_test::CliSpawn;
-using cli_test::lines_of;
+using test_support::lines_of;
+using test_support::ProgramResult;
+using test_support::ProgramSpec;
 
 constexpr char kSecret[] = "cli-usage-Secret-4711";
 
@@ -46,9 +46,8 @@ class CliUsage : public ::testing::Test {
     fs::permissions(script, fs::perms::owner_all);
   }
 
-  CliSpawn spawn(std::vector<std::string> args) const {
-    CliSpawn spawn;
-    spawn.args = std::move(args);
+  ProgramSpec spawn(std::vector<std::string> args) const {
+    ProgramSpec spawn = test_support::tavemir_cli(std::move(args));
     spawn.env = {{"TAVEMIR_PASSWORD", kSecret},
                  {"TMPDIR", (dir_ / "tmp").string()},
                  {"PATH", (dir_ / "bin").string() + ":/usr/bin:/bin"}};
@@ -89,7 +88,7 @@ TEST_F(CliUsage, BadUsageExitsTwoWithTheUsageLineBeforeAnyBrowser) {
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.label);
-    const CliResult result = cli_test::run_cli(spawn(c.args));
+    const ProgramResult result = test_support::run_program(spawn(c.args));
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(cli::usage_line()), std::string::npos) << result.err;
@@ -100,13 +99,13 @@ TEST_F(CliUsage, BadUsageExitsTwoWithTheUsageLineBeforeAnyBrowser) {
 }
 
 TEST_F(CliUsage, HelpAndVersionGoToStandardOutput) {
-  const CliResult help = cli_test::run_cli(spawn({"--help"}));
+  const ProgramResult help = test_support::run_program(spawn({"--help"}));
   EXPECT_EQ(help.status, 0);
   for (const char* command : {"update", "delete", "entries", "printers"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
   }
   EXPECT_EQ(help.out.find("--password "), std::string::npos) << help.out;
-  const CliResult version = cli_test::run_cli(spawn({"--version"}));
+  const ProgramResult version = test_support::run_program(spawn({"--version"}));
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("tavemir-cli ", 0), 0u) << version.out;
 }
@@ -117,7 +116,7 @@ TEST_F(CliUsage, PrintersListsThePortsAndThisPcAsTheWindowWouldAndHidesThePasswo
       "device for q2: ipp://10.0.0.10/ipp/print\n"
       "device for q3: socket://192.168.0.9\n"
       "device for usb: usb://Ricoh/IM%20C3000\n");
-  const CliResult text = cli_test::run_cli(spawn({"printers"}));
+  const ProgramResult text = test_support::run_program(spawn({"printers"}));
   EXPECT_EQ(text.status, 0) << text.err;
   const std::string local_ip = host::get_local_ip();
   EXPECT_EQ(lines_of(text.out), (std::vector<std::string>{"프린터 IP 목록: 10.0.0.10, 192.168.0.9",
@@ -129,7 +128,7 @@ TEST_F(CliUsage, PrintersListsThePortsAndThisPcAsTheWindowWouldAndHidesThePasswo
   EXPECT_EQ(env.find("TAVEMIR_PASSWORD"), std::string::npos);
   EXPECT_EQ(env.find(kSecret), std::string::npos);
 
-  const CliResult json = cli_test::run_cli(spawn({"printers", "--json"}));
+  const ProgramResult json = test_support::run_program(spawn({"printers", "--json"}));
   EXPECT_EQ(json.status, 0);
   const auto parsed = nlohmann::json::parse(json.out);
   EXPECT_EQ(parsed.at("printers"), nlohmann::json({"10.0.0.10", "192.168.0.9"}));
@@ -138,7 +137,7 @@ TEST_F(CliUsage, PrintersListsThePortsAndThisPcAsTheWindowWouldAndHidesThePasswo
 
 TEST_F(CliUsage, AllPrintersWithNoInstalledPortExitsTwoWithoutTheFallbackAddress) {
   fake_lpstat("device for usb: usb://Ricoh/IM%20C3000\n");
-  const CliResult result = cli_test::run_cli(
+  const ProgramResult result = test_support::run_program(
       spawn({"update", "--target", "scan", "--server-ip", "10.0.0.1", "--all-printers"}));
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("프린터 포트"), std::string::npos) << result.err;

@@ -14,10 +14,10 @@ namespace {
 
 using printer_sim::Entry;
 using printer_sim::Simulator;
-using printer_sim_test::Form;
-using printer_sim_test::form_token;
-using printer_sim_test::Reply;
-using printer_sim_test::SimClient;
+using test_support::Form;
+using test_support::form_token;
+using test_support::Reply;
+using test_support::SimClient;
 
 constexpr char kHeader[] = "/web/guest/ko/websys/webArch/header.cgi";
 constexpr char kTopPage[] = "/web/guest/ko/websys/webArch/topPage.cgi";
@@ -66,7 +66,7 @@ class PrinterSimPages : public ::testing::Test {
     token_ = form_token(client_.get(kFolder + std::to_string(kScanId)).body);
     ASSERT_FALSE(token_.empty());
   }
-  printer_sim_test::RunningSimulator sim_{{.password = "pw"}};
+  test_support::RunningSimulator sim_{{.password = "pw"}};
   SimClient client_{sim_.port()};
   std::string token_;
 };

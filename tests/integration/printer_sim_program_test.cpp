@@ -5,22 +5,29 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/child_program.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/printer_sim_client.hpp"
-#include "tests/support/printer_sim_process.hpp"
 
 namespace {
 
-using printer_sim_test::SimClient;
-using printer_sim_test::SimProcess;
+using test_support::ChildProgram;
+using test_support::SimClient;
 
-constexpr int kExitWaitMs = 20000;
+using namespace std::chrono_literals;
 
-std::string program() {
-  return printer_sim_test::test_bin_dir() + "/printer-sim";
+constexpr auto kExitWait = 20s;
+
+// printer-sim with `args`, its standard input a pipe that stays open.
+test_support::ProgramSpec printer_sim(std::vector<std::string> args) {
+  test_support::ProgramSpec spec;
+  spec.program = test_support::test_bin_dir() / "printer-sim";
+  spec.args = std::move(args);
+  return spec;
 }
 
 // Starts the program and reads its first line; returns the port it names.
-int started_port(SimProcess& process) {
+int started_port(ChildProgram& process) {
   const std::string line = process.read_line();
   std::smatch match;
   const std::regex pattern("^listening on http://127\\.0\\.0\\.1:(\\d+)$");
@@ -32,7 +39,8 @@ int started_port(SimProcess& process) {
 }
 
 TEST(PrinterSimProgram, ServesUntilStdinCloses) {
-  SimProcess process(program(), {"--port", "0", "--scenario", "menu-visible", "--password", "pw"});
+  ChildProgram process(
+      printer_sim({"--port", "0", "--scenario", "menu-visible", "--password", "pw"}));
   const int port = started_port(process);
   ASSERT_GT(port, 0);
   SimClient client(port);
@@ -40,19 +48,19 @@ TEST(PrinterSimProgram, ServesUntilStdinCloses) {
   EXPECT_TRUE(client.login("admin", "pw"));
   EXPECT_NE(client.get("/web/guest/ko/websys/webArch/topPage.cgi").body.find("display:block"),
             std::string::npos);
-  process.close_stdin();
-  EXPECT_EQ(process.wait(kExitWaitMs), 0);
-  EXPECT_EQ(process.read_stderr().find("pw"), std::string::npos) << "the password is never printed";
+  process.close_input();
+  EXPECT_EQ(process.wait(kExitWait), 0);
+  EXPECT_EQ(process.err().find("pw"), std::string::npos) << "the password is never printed";
 }
 
 TEST(PrinterSimProgram, EndsCleanlyOnSignals) {
   for (int signal_number : {SIGTERM, SIGINT}) {
-    SimProcess process(program(), {});
+    ChildProgram process(printer_sim({}));
     const int port = started_port(process);
     ASSERT_GT(port, 0);
     EXPECT_EQ(SimClient(port).get("/__sim/state").status, 200);
     process.signal(signal_number);
-    EXPECT_EQ(process.wait(kExitWaitMs), 0) << "signal " << signal_number;
+    EXPECT_EQ(process.wait(kExitWait), 0) << "signal " << signal_number;
   }
 }
 
@@ -68,10 +76,10 @@ TEST(PrinterSimProgram, RefusesBadCommandLinesAtStart) {
       {{"--host", "192.0.2.1"}, "loopback only"},
   };
   for (const Case& c : cases) {
-    SimProcess process(program(), c.args);
+    ChildProgram process(printer_sim(c.args));
     EXPECT_EQ(process.read_line(), "") << "nothing on standard output: " << c.message;
-    EXPECT_NE(process.wait(kExitWaitMs), 0) << c.message;
-    EXPECT_NE(process.read_stderr().find(c.message), std::string::npos) << c.message;
+    EXPECT_NE(process.wait(kExitWait), 0) << c.message;
+    EXPECT_NE(process.err().find(c.message), std::string::npos) << c.message;
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using printer_sim::Entry;
 using printer_sim::Simulator;
-using printer_sim_test::SimClient;
+using test_support::SimClient;
 
 nlohmann::json seed_json() {
   nlohmann::json out = nlohmann::json::array();
@@ -25,7 +25,7 @@ nlohmann::json seed_json() {
 
 class PrinterSimSmoke : public ::testing::Test {
  protected:
-  printer_sim_test::RunningSimulator sim_{{.password = "pw"}};
+  test_support::RunningSimulator sim_{{.password = "pw"}};
   SimClient client_{sim_.port()};
 };
 

@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <QTest>
 
-namespace app_test {
+namespace test_support {
 
 struct ShownBox {
   QString title;
@@ -78,4 +78,4 @@ class BoxAnswerer : public QObject {
   std::vector<ShownBox> shown_;
 };
 
-}  // namespace app_test
+}  // namespace test_support

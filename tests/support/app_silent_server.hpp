@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace app_test {
+namespace test_support {
 
 class SilentServer {
  public:
@@ -42,4 +42,4 @@ class SilentServer {
   int port_ = 0;
 };
 
-}  // namespace app_test
+}  // namespace test_support

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 
 #include "app/main_window.hpp"
 #include "app/message_boxes.hpp"
+#include "tests/support/files.hpp"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -36,7 +38,7 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '}';
 }
 
-namespace app_test {
+namespace test_support {
 
 // The one QApplication of the test process, made on first use (the test
 // programs' main is GoogleTest's own).
@@ -103,6 +105,20 @@ inline QStringList logged_messages(const QPlainTextEdit& view) {
   return lines;
 }
 
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+ public:
+  explicit EventCounter(QEvent::Type type) : type_(type) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QEvent::Type type_;
+};
+
 // The first button of `root` with exactly this text; fails the test if none.
 inline QAbstractButton* button(QWidget* root, const QString& text) {
   for (QAbstractButton* candidate : root->findChildren<QAbstractButton*>()) {
@@ -137,4 +153,4 @@ inline void retype(QWidget* edit, const QString& text) {
   type_text(edit, text);
 }
 
-}  // namespace app_test
+}  // namespace test_support

@@ -3,11 +3,12 @@
 #include <chrono>
 #include <iostream>
 
-namespace automation_test {
+namespace test_support {
 
 void RecordingLog::log(const std::string& message) {
   lines_.push_back(message);
   std::cout << automation::format_log_line(std::chrono::system_clock::now(), message) << '\n';
+  if (on_line) on_line(message);
 }
 
-}  // namespace automation_test
+}  // namespace test_support

@@ -1,19 +1,24 @@
 #include "tests/support/automation_run.hpp"
-#include "platform/processes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "browser/errors.hpp"
-#include "tests/support/automation_browser_session.hpp"
+#include "platform/processes.hpp"
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_recording_log.hpp"
+#include "tests/support/browser_fixture.hpp"
 
-namespace automation_test {
+namespace test_support {
+
+using automation_test::children_named;
+using automation_test::command_line;
+using automation_test::process_exists;
+using automation_test::processes_mentioning;
 
 std::vector<automation::BrowserLocation> chromium_candidates() {
-  return {{"chromium", chromium_path()}};
+  return {{"chromium", test_browser_path()}};
 }
 
 std::string RunOutcome::message() const {
@@ -49,17 +54,25 @@ bool RunOutcome::browser_error() const {
   }
 }
 
-RunOutcome run(const RunRequest& request) {
+bool RunOutcome::mentions(const std::string& text) const {
+  if (message().find(text) != std::string::npos) return true;
+  return std::any_of(log.begin(), log.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+RunOutcome run(const RunRequest& request, const RunHooks& hooks) {
   RunOutcome outcome;
   outcome.trace.zombies_before = children_named("chrom", true);
   RecordingLog log;
+  log.on_line = hooks.on_line;
   automation::RunOptions options;
   options.browser_candidates = request.candidates;
-  options.on_launch = [&outcome](long pid, const std::filesystem::path& profile_dir) {
+  options.on_launch = [&](long pid, const std::filesystem::path& profile_dir) {
     outcome.trace.pid = pid;
     outcome.trace.profile_dir = profile_dir;
     outcome.trace.command_line = command_line(pid);
     outcome.trace.temp_dir = platform::proc_environment_value(pid, "TMPDIR");
+    if (hooks.on_launch) hooks.on_launch(pid);
   };
   options.on_phase = [&outcome](const char* phase) { outcome.trace.phases.emplace_back(phase); };
   try {
@@ -104,4 +117,4 @@ void expect_nothing_left(const RunTrace& trace) {
   }
 }
 
-}  // namespace automation_test
+}  // namespace test_support

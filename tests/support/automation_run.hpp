@@ -1,14 +1,16 @@
 #pragma once
 // Runs an action the way the window does and records everything a test
 // checks afterwards: the log, the error, the browser's process and profile.
+// Hooks let a test act while the run goes on (on a log line, on launch).
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "automation/action_run.hpp"
 
-namespace automation_test {
+namespace test_support {
 
 std::vector<automation::BrowserLocation> chromium_candidates();
 
@@ -45,14 +47,23 @@ struct RunOutcome {
   std::string message() const;
   bool timed_out() const;      // browser::TimeoutError
   bool browser_error() const;  // browser::Error, time-outs included
+  // True when any line of the log, or the error's text, contains `text`.
+  bool mentions(const std::string& text) const;
+};
+
+struct RunHooks {
+  // Called on the run's thread after each progress line is recorded.
+  std::function<void(const std::string& line)> on_line;
+  // Called on the run's thread once the browser runs.
+  std::function<void(long pid)> on_launch;
 };
 
 // Blocks until the run ends; never throws.
-RunOutcome run(const RunRequest& request);
+RunOutcome run(const RunRequest& request, const RunHooks& hooks = {});
 
 // Expects that a browser was launched and that nothing of it remains: no
 // process, no child of this test process named like the browser, no process
 // mentioning the profile directory, no profile directory.
 void expect_nothing_left(const RunTrace& trace);
 
-}  // namespace automation_test
+}  // namespace test_support

@@ -4,17 +4,21 @@
 
 #include "automation/printer_pages.hpp"
 #include "automation/row_choice.hpp"
-#include "tests/support/automation_browser_session.hpp"
+#include "tests/support/browser_session.hpp"
 
-namespace automation_test {
+namespace test_support {
 
 printer_sim::Simulator& SimulatorTest::start_simulator(const std::set<std::string>& scenarios,
                                                        int book_size) {
   printer_sim::Options options;
   options.scenarios = scenarios;
   options.book_size = book_size;
+  return start_simulator_with(std::move(options));
+}
+
+printer_sim::Simulator& SimulatorTest::start_simulator_with(printer_sim::Options options) {
   options.password = kAdminPassword;
-  sim_ = std::make_unique<printer_sim::Simulator>(options);
+  sim_ = std::make_unique<printer_sim::Simulator>(std::move(options));
   sim_->start();
   return *sim_;
 }
@@ -37,7 +41,7 @@ RunOutcome SimulatorTest::run_action(const std::string& action, const std::strin
 
 std::vector<std::string> SimulatorTest::start_lines() const {
   return lines(
-      {{"시스템 브라우저 사용: chromium (" + chromium_path().string() + ")"}, login_lines()});
+      {{"시스템 브라우저 사용: chromium (" + test_browser_path().string() + ")"}, login_lines()});
 }
 
 std::vector<std::string> SimulatorTest::login_lines() const {
@@ -138,4 +142,4 @@ std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> p
   return out;
 }
 
-}  // namespace automation_test
+}  // namespace test_support

@@ -11,7 +11,7 @@
 #include "printer_sim/simulator.hpp"
 #include "tests/support/automation_run.hpp"
 
-namespace automation_test {
+namespace test_support {
 
 // Not the factory default, so that a test can see it is never shown.
 inline constexpr char kAdminPassword[] = "pw-Q7x!secret";
@@ -20,7 +20,10 @@ class SimulatorTest : public ::testing::Test {
  protected:
   printer_sim::Simulator& start_simulator(const std::set<std::string>& scenarios = {},
                                           int book_size = 0);
+  // The same with any options; the password is always kAdminPassword.
+  printer_sim::Simulator& start_simulator_with(printer_sim::Options options);
   printer_sim::Simulator& sim() { return *sim_; }
+  const printer_sim::Simulator& sim() const { return *sim_; }
 
   // A run of `action` against the simulator with the right credentials.
   RunOutcome run_action(const std::string& action, const std::string& target_name,
@@ -77,4 +80,4 @@ std::string stray_dialog_line();
 // Concatenates lists of log lines.
 std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> parts);
 
-}  // namespace automation_test
+}  // namespace test_support

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace automation_test {
+namespace test_support {
 
 namespace {
 constexpr char kXvfbPath[] = "/usr/bin/Xvfb";
@@ -92,4 +92,4 @@ XDisplay::~XDisplay() {
   ::waitpid(static_cast<pid_t>(xvfb_pid_), &status, 0);
 }
 
-}  // namespace automation_test
+}  // namespace test_support

@@ -4,7 +4,7 @@
 // with this object. Linux only.
 #include <string>
 
-namespace automation_test {
+namespace test_support {
 
 class XDisplay {
  public:
@@ -24,4 +24,4 @@ class XDisplay {
   long xvfb_pid_ = 0;
 };
 
-}  // namespace automation_test
+}  // namespace test_support

@@ -19,11 +19,6 @@
 
 namespace test_support {
 
-std::filesystem::path test_browser_path() {
-  if (const char* env = std::getenv("TAVEMIR_TEST_BROWSER"); env && *env) return env;
-  return "/usr/bin/chromium";
-}
-
 struct PageServer::Impl {
   httplib::Server server;
   std::thread thread;

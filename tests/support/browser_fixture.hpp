@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for tests that drive a real browser: where it is, a small page
-// server on loopback, and a look at the processes left behind.
+// Helpers for tests that drive a real browser: a small page server on
+// loopback, and a look at the processes left behind. (Where the browser is:
+// test_browser_path() of files.hpp.)
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -10,10 +11,9 @@
 #include <thread>
 #include <vector>
 
-namespace test_support {
+#include "tests/support/files.hpp"
 
-// $TAVEMIR_TEST_BROWSER, else Debian's Chromium.
-std::filesystem::path test_browser_path();
+namespace test_support {
 
 // Serves fixed pages over HTTP on 127.0.0.1, any free port.
 class PageServer {

@@ -4,7 +4,7 @@
 
 #include <httplib.h>
 
-namespace printer_sim_test {
+namespace test_support {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-}  // namespace printer_sim_test
+}  // namespace test_support

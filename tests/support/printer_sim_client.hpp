@@ -11,7 +11,7 @@
 
 #include "printer_sim/simulator.hpp"
 
-namespace printer_sim_test {
+namespace test_support {
 
 // A simulator that is serving from construction on, so that members built
 // after it (clients) can take its port.
@@ -54,4 +54,4 @@ class SimClient {
 std::string form_token(const std::string& html);
 std::string base64(const std::string& bytes);
 
-}  // namespace printer_sim_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace text_cases {
+namespace test_support {
 
 struct Needle {
   std::string text;
@@ -23,7 +23,7 @@ struct TextCase {
   std::vector<Needle> needles;
 };
 
-inline const std::vector<TextCase>& cases() {
+inline const std::vector<TextCase>& text_rule_cases() {
   static const std::vector<TextCase> all = {
       {"empty", "", false, "", {{"", true, true}, {"a", false, false}}},
       {"plain", "scan", false, "scan", {{"scan", true, true}, {"sca", false, true}}},
@@ -108,4 +108,4 @@ inline const std::vector<TextCase>& cases() {
   return all;
 }
 
-}  // namespace text_cases
+}  // namespace test_support

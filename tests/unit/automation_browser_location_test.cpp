@@ -96,7 +96,7 @@ TEST_F(FindSystemBrowser, FirstExistingCandidateWins) {
 }
 
 TEST(RunAction, WithoutABrowserFailsAtOnceWithoutALogLine) {
-  automation_test::RecordingLog log;
+  test_support::RecordingLog log;
   automation::RunOptions options;
   options.browser_candidates = std::vector<BrowserLocation>{{"edge", "/nonexistent/msedge"},
                                                             {"chrome", "/nonexistent/chrome"}};

@@ -1,12 +1,6 @@
 // The four standard places of Edge and Chrome on Windows, tried in order:
 // Edge before Chrome, Edge's "(x86)" folder first, Chrome's last.
-#ifdef _WIN32
 #include <gtest/gtest.h>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,7 +71,7 @@ class InstalledStandIns {
 };
 
 TEST(FindSystemBrowserWin, StandardPlacesAreTriedInOrder) {
-  if (!windows_test::running_under_wine()) {
+  if (!test_support::running_under_wine()) {
     // A real machine's browsers stay untouched: the first one installed wins.
     const Place* first = nullptr;
     for (const auto& place : kPlaces) {
@@ -110,4 +104,3 @@ TEST(FindSystemBrowserWin, StandardPlacesAreTriedInOrder) {
 }
 
 }  // namespace
-#endif

@@ -3,16 +3,7 @@
 // ways, the browser's exit ends every wait, its job ends everything it
 // started, even when we are killed, and its profile goes with it. Under Wine
 // these are smoke tests: Wine's job objects and handle lists are its own.
-#ifdef _WIN32
 #include <gtest/gtest.h>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,10 +27,10 @@ using namespace std::chrono_literals;
 using browser::detail::Clock;
 using browser::detail::Connection;
 using browser::detail::json;
-using windows_test::TempDir;
+using test_support::TempDir;
 
 fs::path fake_browser() {
-  return windows_test::program_beside_tests(L"fake_browser.exe");
+  return (test_support::test_bin_dir() / "fake_browser.exe");
 }
 
 constexpr auto kLong = 60s;  // only ever reached when something is broken
@@ -48,7 +39,7 @@ constexpr auto kLong = 60s;  // only ever reached when something is broken
 // than any narrow code page can hold.
 class BrowserLaunchWin : public ::testing::Test {
  protected:
-  BrowserLaunchWin() : temp_(L"임시 폴더 ✓"), tmp_(L"TMP", temp_.path().wstring()) {}
+  BrowserLaunchWin() : temp_(L"임시 폴더 ✓"), tmp_("TMP", test_support::utf8_path(temp_.path())) {}
 
   std::vector<fs::path> profiles_left() const {
     std::vector<fs::path> left;
@@ -57,13 +48,8 @@ class BrowserLaunchWin : public ::testing::Test {
   }
 
   TempDir temp_;
-  windows_test::ScopedEnv tmp_;
+  test_support::ScopedEnv tmp_;
 };
-
-std::vector<std::string> recorded_args(const fs::path& file) {
-  const auto content = windows_test::read_file(file);
-  return content ? windows_test::split_nul_terminated(*content) : std::vector<std::string>{};
-}
 
 bool has(const std::vector<std::string>& args, const std::string& arg) {
   return std::find(args.begin(), args.end(), arg) != args.end();
@@ -74,17 +60,17 @@ TEST_F(BrowserLaunchWin, RoundTripOverThePipesThenCloseEndsTheBrowserAndRemovesI
   const std::string awkward = "a b \"c\" d\\ \\\" 프로필 ✅";
   browser::Automation automation;
   browser::LaunchOptions options;
-  options.extra_args = {"--fake-record=" + windows_test::utf8_path(record), awkward};
+  options.extra_args = {"--fake-record=" + test_support::utf8_path(record), awkward};
   browser::Browser launched = automation.launch(fake_browser(), options);
   EXPECT_EQ(launched.version(), "FakeBrowser/1.0");
   browser::Context context = launched.new_context();
   context.close();
 
   const fs::path profile = launched.profile_dir();
-  EXPECT_TRUE(fs::is_directory(profile)) << windows_test::utf8_path(profile);
+  EXPECT_TRUE(fs::is_directory(profile)) << test_support::utf8_path(profile);
   EXPECT_EQ(profile.parent_path(), temp_.path());
-  const auto args = recorded_args(record);
-  EXPECT_TRUE(has(args, "--user-data-dir=" + windows_test::utf8_path(profile)))
+  const auto args = test_support::read_nul_terminated(record).value_or(std::vector<std::string>{});
+  EXPECT_TRUE(has(args, "--user-data-dir=" + test_support::utf8_path(profile)))
       << "the profile folder did not reach the browser intact";
   EXPECT_TRUE(has(args, "--remote-debugging-pipe"));
   EXPECT_TRUE(has(args, "--headless"));
@@ -101,7 +87,7 @@ TEST_F(BrowserLaunchWin, RoundTripOverThePipesThenCloseEndsTheBrowserAndRemovesI
   const long pid = launched.pid();
   launched.close();
   EXPECT_FALSE(launched.is_connected());
-  EXPECT_TRUE(windows_test::wait_for_process_end(static_cast<unsigned long>(pid), kLong));
+  EXPECT_TRUE(test_support::wait_for_process_end(pid, kLong));
   EXPECT_FALSE(fs::exists(profile));
   EXPECT_TRUE(profiles_left().empty());
 }
@@ -171,13 +157,13 @@ TEST_F(BrowserLaunchWin, KillingTheTreeEndsTheBrowserAndWhatItStarted) {
   RawLaunch raw;
   const auto child = raw.call("Fake.startChild").at("pid").get<unsigned long>();
   ASSERT_NE(child, 0u);
-  windows_test::EndAtScopeExit leftovers;
+  test_support::EndAtScopeExit leftovers;
   leftovers.add(static_cast<unsigned long>(raw.process->pid()));
   leftovers.add(child);
-  EXPECT_FALSE(windows_test::wait_for_process_end(child, 0ms)) << "the child did not start";
+  EXPECT_FALSE(test_support::wait_for_process_end(child, 0ms)) << "the child did not start";
   raw.process->kill_tree();
   EXPECT_TRUE(raw.process->wait_for_exit(0ms));
-  EXPECT_TRUE(windows_test::wait_for_process_end(child, kLong));
+  EXPECT_TRUE(test_support::wait_for_process_end(child, kLong));
   EXPECT_THROW(raw.call("Browser.getVersion"), browser::detail::ConnectionClosed);
 }
 
@@ -186,7 +172,7 @@ TEST_F(BrowserLaunchWin, CloseKillsABrowserThatIgnoresItAndRemovesAProfileItsChi
   const auto child =
       raw.call("Fake.startChild", {{"holdProfileFile", true}}).at("pid").get<unsigned long>();
   ASSERT_NE(child, 0u);
-  windows_test::EndAtScopeExit leftovers;
+  test_support::EndAtScopeExit leftovers;
   leftovers.add(static_cast<unsigned long>(raw.process->pid()));
   leftovers.add(child);
   const fs::path profile = raw.profile->path();
@@ -199,8 +185,8 @@ TEST_F(BrowserLaunchWin, CloseKillsABrowserThatIgnoresItAndRemovesAProfileItsChi
   impl.profile = std::move(raw.profile);
   const long pid = impl.process->pid();
   impl.close();
-  EXPECT_TRUE(windows_test::wait_for_process_end(static_cast<unsigned long>(pid), kLong));
-  EXPECT_TRUE(windows_test::wait_for_process_end(child, kLong));
+  EXPECT_TRUE(test_support::wait_for_process_end(pid, kLong));
+  EXPECT_TRUE(test_support::wait_for_process_end(child, kLong));
   EXPECT_FALSE(fs::exists(profile));
 }
 
@@ -221,7 +207,7 @@ TEST_F(BrowserLaunchWin, OnlyThePipeEndsAreInherited) {
   const fs::path its_own = temp_.path().parent_path() / "its-own";
   std::ofstream(its_own) << "x";
   const auto own_handle =
-      raw.call("Fake.openFile", {{"path", windows_test::utf8_path(its_own)}}).at("handle");
+      raw.call("Fake.openFile", {{"path", test_support::utf8_path(its_own)}}).at("handle");
   ASSERT_NE(own_handle, 0);
   const std::string own_seen =
       raw.call("Fake.filePathOfHandle", {{"handle", own_handle}}).at("path");
@@ -242,7 +228,7 @@ TEST_F(BrowserLaunchWin, BrowserTreeEndsWhenItsLauncherIsKilled) {
   startup.hStdOutput = report_write;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   startup.hStdInput = nullptr;
-  const fs::path launcher = windows_test::program_beside_tests(L"orphan_launcher.exe");
+  const fs::path launcher = (test_support::test_bin_dir() / "orphan_launcher.exe");
   std::wstring command_line =
       L"\"" + launcher.wstring() + L"\" \"" + fake_browser().wstring() + L"\"";
   PROCESS_INFORMATION info{};
@@ -266,13 +252,12 @@ TEST_F(BrowserLaunchWin, BrowserTreeEndsWhenItsLauncherIsKilled) {
   WaitForSingleObject(info.hProcess, INFINITE);
   CloseHandle(info.hProcess);
   ASSERT_TRUE(reported) << "the launcher reported '" << report << "'";
-  windows_test::EndAtScopeExit leftovers;
+  test_support::EndAtScopeExit leftovers;
   leftovers.add(browser_pid);
   leftovers.add(child_pid);
 
-  EXPECT_TRUE(windows_test::wait_for_process_end(browser_pid, kLong));
-  EXPECT_TRUE(windows_test::wait_for_process_end(child_pid, kLong));
+  EXPECT_TRUE(test_support::wait_for_process_end(browser_pid, kLong));
+  EXPECT_TRUE(test_support::wait_for_process_end(child_pid, kLong));
 }
 
 }  // namespace
-#endif

@@ -2,7 +2,6 @@
 // folders go, which stay, and that no link leads it outside.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,4 +95,3 @@ TEST_F(ProfileSweep, RemovesOnlyOurOwnOldFoldersThatNothingUses) {
 }
 
 }  // namespace
-#endif

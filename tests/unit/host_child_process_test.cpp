@@ -1,6 +1,5 @@
 // Running a helper program: argument vector, merged output, bounded wait, and
 // nothing of it left behind. Uses the stand-ins in tests/fixtures/host.
-#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -23,9 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using host::ChildStatus;
-using host_test::host_fixture;
-using host_test::ScopedEnv;
-using host_test::TempDir;
+using test_support::host_fixture;
+using test_support::ScopedEnv;
+using test_support::TempDir;
 
 bool reaped(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
@@ -47,9 +46,9 @@ TEST(HostChildProcess, PassesEveryArgumentUntouchedWithoutAShell) {
                                          "\uC7A5 \u3000"};
   const auto result = host::run_child(host_fixture("ports_ok.sh"), args, 30s);
   ASSERT_EQ(result.status, ChildStatus::kSucceeded);
-  const auto recorded = host_test::read_file(args_file);
+  const auto recorded = test_support::read_nul_terminated(args_file);
   ASSERT_TRUE(recorded.has_value());
-  EXPECT_EQ(host_test::split_nul_terminated(*recorded), args);
+  EXPECT_EQ(*recorded, args);
 }
 
 TEST(HostChildProcess, FailedOrUnstartableChildGivesNoOutput) {
@@ -86,7 +85,7 @@ TEST(HostChildProcess, ChildThatNeverEndsIsKilledWithItsHelperAtTheBound) {
     EXPECT_EQ(result.status, ChildStatus::kTimedOut);
     EXPECT_EQ(result.output, "");
 
-    const auto pids = host_test::read_file(pids_file);
+    const auto pids = test_support::read_file(pids_file);
     if (!pids || pids->empty() || pids->back() != '\n') {
       ASSERT_LT(bound, 30s) << "the stand-in never reported its ids";
       continue;
@@ -96,7 +95,7 @@ TEST(HostChildProcess, ChildThatNeverEndsIsKilledWithItsHelperAtTheBound) {
     pid_t helper = 0;
     ASSERT_TRUE(in >> shell >> helper) << *pids;
     EXPECT_TRUE(reaped(shell)) << "the child was not reaped";
-    EXPECT_TRUE(host_test::wait_for_process_end(helper, 30s)) << "the child's helper still runs";
+    EXPECT_TRUE(test_support::wait_for_process_end(helper, 30s)) << "the child's helper still runs";
     break;
   }
 }
@@ -111,7 +110,7 @@ TEST(HostChildProcess, ChildThatClosesItsOutputButStaysIsKilledAtTheBound) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, bound);
     EXPECT_EQ(result.status, ChildStatus::kTimedOut);
 
-    const auto pids = host_test::read_file(pids_file);
+    const auto pids = test_support::read_file(pids_file);
     if (!pids || pids->empty() || pids->back() != '\n') {
       ASSERT_LT(bound, 30s) << "the stand-in never reported its id";
       continue;
@@ -169,4 +168,3 @@ TEST(HostChildProcess, ChildGetsEmptyInputOneOutputPipeAndNoneOfOurDescriptors) 
 #endif
 
 }  // namespace
-#endif

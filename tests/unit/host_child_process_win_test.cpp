@@ -1,7 +1,6 @@
 // The Windows side of running a helper, against the host_standin executable:
 // command-line quoting as the child splits it, merged output, bounded wait,
 // and the child with its helper gone afterwards.
-#ifdef _WIN32
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,9 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using host::ChildStatus;
-using host_test::host_standin;
-using host_test::ScopedEnv;
-using host_test::TempDir;
+using test_support::host_standin;
+using test_support::ScopedEnv;
+using test_support::TempDir;
 using List = std::vector<std::string>;
 
 TEST(HostChildProcessWin, EveryArgumentArrivesAsGivenAndBothStreamsAreCaptured) {
@@ -38,9 +37,9 @@ TEST(HostChildProcessWin, EveryArgumentArrivesAsGivenAndBothStreamsAreCaptured) 
   const auto result = host::run_child(host_standin(), args, 30s);
   ASSERT_EQ(result.status, ChildStatus::kSucceeded);
   EXPECT_NE(result.output.find("10.0.0.9"), std::string::npos) << "standard error is missing";
-  const auto recorded = host_test::read_file(args_file);
+  const auto recorded = test_support::read_nul_terminated(args_file);
   ASSERT_TRUE(recorded.has_value());
-  EXPECT_EQ(host_test::split_nul_terminated(*recorded), args);
+  EXPECT_EQ(*recorded, args);
 }
 
 TEST(HostChildProcessWin, PowerShellQueryPassesItsExactArgumentsByFullPath) {
@@ -50,13 +49,12 @@ TEST(HostChildProcessWin, PowerShellQueryPassesItsExactArgumentsByFullPath) {
   ScopedEnv record("HOST_FIXTURE_ARGS_FILE", args_file.string());
   EXPECT_EQ(host::query_printer_ports_powershell(host_standin(), 30s).addresses,
             (List{"10.0.0.10", "10.0.0.9", "192.168.0.5"}));
-  const auto recorded = host_test::read_file(args_file);
+  const auto recorded = test_support::read_nul_terminated(args_file);
   ASSERT_TRUE(recorded.has_value());
-  EXPECT_EQ(host_test::split_nul_terminated(*recorded),
-            (List{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-                  "Get-PrinterPort | Where-Object { $_.PrinterHostAddress -match "
-                  "'^(\\d{1,3}\\.){3}\\d{1,3}$' } | Select-Object -ExpandProperty "
-                  "PrinterHostAddress"}));
+  EXPECT_EQ(*recorded, (List{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                             "Get-PrinterPort | Where-Object { $_.PrinterHostAddress -match "
+                             "'^(\\d{1,3}\\.){3}\\d{1,3}$' } | Select-Object -ExpandProperty "
+                             "PrinterHostAddress"}));
 }
 
 TEST(HostChildProcessWin, FailedMissingOrFloodingChildGivesNoOutput) {
@@ -99,7 +97,7 @@ TEST(HostChildProcessWin, ChildThatNeverEndsIsKilledWithItsHelperAtTheBound) {
       EXPECT_EQ(result.status, ChildStatus::kTimedOut) << hang;
       EXPECT_EQ(result.output, "") << hang;
 
-      const auto pids = host_test::read_file(pids_file);
+      const auto pids = test_support::read_file(pids_file);
       if (!pids || pids->empty() || pids->back() != '\n') {
         ASSERT_LT(bound, 30s) << "the stand-in never reported its ids";
         continue;
@@ -108,13 +106,12 @@ TEST(HostChildProcessWin, ChildThatNeverEndsIsKilledWithItsHelperAtTheBound) {
       long child = 0;
       long helper = 0;
       ASSERT_TRUE(in >> child >> helper) << *pids;
-      EXPECT_TRUE(host_test::process_has_ended(child)) << hang;
+      EXPECT_TRUE(test_support::process_has_ended(child)) << hang;
       EXPECT_NE(helper, 0) << "the stand-in started no helper";
-      EXPECT_TRUE(helper == 0 || host_test::wait_for_process_end(helper, 30s)) << hang;
+      EXPECT_TRUE(helper == 0 || test_support::wait_for_process_end(helper, 30s)) << hang;
       break;
     }
   }
 }
 
 }  // namespace
-#endif

@@ -1,6 +1,5 @@
 // The printer-port queries end to end, with stand-ins for PowerShell (given by
 // full path) and for lpstat (put first on PATH).
-#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,15 +9,17 @@
 
 #include "host/host_discovery.hpp"
 #include "host/printer_ports.hpp"
+#include "tests/support/bounds.hpp"
 #include "tests/support/host_fixtures.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using host_test::host_fixture;
-using host_test::ScopedEnv;
-using host_test::ScopedProgramOnPath;
-using host_test::TempDir;
+using test_support::host_fixture;
+using test_support::kSucceedsWithin;
+using test_support::ScopedEnv;
+using test_support::ScopedProgramOnPath;
+using test_support::TempDir;
 using List = std::vector<std::string>;
 
 TEST(HostPortQuery, PowerShellGetsExactlyItsArgumentsAndItsOutputIsParsed) {
@@ -29,13 +30,12 @@ TEST(HostPortQuery, PowerShellGetsExactlyItsArgumentsAndItsOutputIsParsed) {
       host::query_printer_ports_powershell(host_fixture("ports_ok.sh"), 30s);
   EXPECT_EQ(query.addresses, (List{"10.0.0.10", "10.0.0.9", "192.168.0.5"}));
   EXPECT_EQ(query.failure, "");
-  const auto recorded = host_test::read_file(args_file);
+  const auto recorded = test_support::read_nul_terminated(args_file);
   ASSERT_TRUE(recorded.has_value());
-  EXPECT_EQ(host_test::split_nul_terminated(*recorded),
-            (List{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-                  "Get-PrinterPort | Where-Object { $_.PrinterHostAddress -match "
-                  "'^(\\d{1,3}\\.){3}\\d{1,3}$' } | Select-Object -ExpandProperty "
-                  "PrinterHostAddress"}));
+  EXPECT_EQ(*recorded, (List{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                             "Get-PrinterPort | Where-Object { $_.PrinterHostAddress -match "
+                             "'^(\\d{1,3}\\.){3}\\d{1,3}$' } | Select-Object -ExpandProperty "
+                             "PrinterHostAddress"}));
 }
 
 // Each failure gives no address and says why, naming the helper.
@@ -46,15 +46,20 @@ TEST(HostPortQuery, PowerShellThatFailsOrHangsGivesAnEmptyListAndItsReason) {
     const char* what;
     std::filesystem::path program;
     const char* failure;
+    std::chrono::milliseconds bound;  // short only where the time-out is the point
   } cases[] = {
-      {"non-zero exit", host_fixture("ports_then_fail.sh"), "PowerShell 종료 코드 3"},
-      {"killed by a signal", host_fixture("killed_by_signal.sh"), "PowerShell 비정상 종료(신호 9)"},
-      {"missing", dir.path() / "powershell.exe", "PowerShell 실행 불가(없거나 시작되지 않음)"},
-      {"no path at all", {}, "PowerShell 실행 불가(없거나 시작되지 않음)"},
-      {"never ends", host_fixture("never_ends.sh"), "PowerShell 응답 없음(0.3초 초과, 중단함)"},
+      {"non-zero exit", host_fixture("ports_then_fail.sh"), "PowerShell 종료 코드 3",
+       kSucceedsWithin},
+      {"killed by a signal", host_fixture("killed_by_signal.sh"), "PowerShell 비정상 종료(신호 9)",
+       kSucceedsWithin},
+      {"missing", dir.path() / "powershell.exe", "PowerShell 실행 불가(없거나 시작되지 않음)",
+       kSucceedsWithin},
+      {"no path at all", {}, "PowerShell 실행 불가(없거나 시작되지 않음)", kSucceedsWithin},
+      {"never ends", host_fixture("never_ends.sh"), "PowerShell 응답 없음(0.3초 초과, 중단함)",
+       300ms},
   };
   for (const auto& c : cases) {
-    const host::PortQuery query = host::query_printer_ports_powershell(c.program, 300ms);
+    const host::PortQuery query = host::query_printer_ports_powershell(c.program, c.bound);
     EXPECT_EQ(query.addresses, List{}) << c.what;
     EXPECT_EQ(query.failure, c.failure) << c.what;
   }
@@ -100,9 +105,9 @@ TEST(HostPortQuery, LpstatOnPathGivesTheDottedQuadHostsOfItsDevices) {
   ScopedProgramOnPath lpstat("lpstat", "lpstat_ok.sh");
   const List expected = {"10.0.0.10", "10.0.0.7", "192.168.0.5"};
   EXPECT_EQ(host::query_printer_ports_lpstat(30s).addresses, expected);
-  const auto recorded = host_test::read_file(args_file);
+  const auto recorded = test_support::read_nul_terminated(args_file);
   ASSERT_TRUE(recorded.has_value());
-  EXPECT_EQ(host_test::split_nul_terminated(*recorded), List{"-v"});
+  EXPECT_EQ(*recorded, List{"-v"});
   // The window's entry point takes the same way here.
   EXPECT_EQ(host::get_installed_printer_ips(), expected);
 }
@@ -114,18 +119,18 @@ TEST(HostPortQuery, LpstatThatFailsHangsOrIsMissingGivesAnEmptyList) {
     const char* what;
     std::optional<std::string> fixture;
     const char* failure;
+    std::chrono::milliseconds bound;  // short only where the time-out is the point
   } cases[] = {
-      {"non-zero exit", "ports_then_fail.sh", "lpstat 종료 코드 3"},
-      {"never ends", "never_ends.sh", "lpstat 응답 없음(0.3초 초과, 중단함)"},
-      {"missing", std::nullopt, "lpstat 실행 불가(없거나 시작되지 않음)"},
+      {"non-zero exit", "ports_then_fail.sh", "lpstat 종료 코드 3", kSucceedsWithin},
+      {"never ends", "never_ends.sh", "lpstat 응답 없음(0.3초 초과, 중단함)", 300ms},
+      {"missing", std::nullopt, "lpstat 실행 불가(없거나 시작되지 않음)", kSucceedsWithin},
   };
   for (const auto& c : cases) {
     ScopedProgramOnPath lpstat("lpstat", c.fixture);
-    const host::PortQuery query = host::query_printer_ports_lpstat(300ms);
+    const host::PortQuery query = host::query_printer_ports_lpstat(c.bound);
     EXPECT_EQ(query.addresses, List{}) << c.what;
     EXPECT_EQ(query.failure, c.failure) << c.what;
   }
 }
 
 }  // namespace
-#endif

@@ -10,7 +10,7 @@ namespace {
 
 TEST(TextRule, PlainCasesOfTheSharedTable) {
   int run = 0;
-  for (const auto& c : text_cases::cases()) {
+  for (const auto& c : test_support::text_rule_cases()) {
     if (c.markup) continue;
     ++run;
     EXPECT_EQ(text_rule::normalize(c.text), c.normalized) << c.what;

@@ -3,14 +3,6 @@
 // whose password variable never reaches a child.
 #include <gtest/gtest.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,9 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using windows_test::TempDir;
-
-constexpr DWORD kLongMs = 60000;  // only ever reached when something is broken
+using test_support::TempDir;
 
 struct Result {
   std::optional<DWORD> status;
@@ -31,43 +21,20 @@ struct Result {
   std::string err;
 };
 
-HANDLE inheritable_file(const fs::path& path, DWORD access, DWORD creation) {
-  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                     creation, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // Runs tavemir-cli.exe with `arguments`, standard input from NUL and both
 // outputs to files.
 Result run_cli(const std::wstring& arguments) {
   TempDir dir(L"tavemir-cli-test");
-  const fs::path program = windows_test::program_beside_tests(L"tavemir-cli.exe");
-  HANDLE in = inheritable_file(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = inheritable_file(dir.path() / "out", GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = inheritable_file(dir.path() / "err", GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  std::wstring command_line = L"\"" + program.wstring() + L"\" " + arguments;
-  PROCESS_INFORMATION info{};
+  const test_support::ChildHandles handles{
+      test_support::inheritable_file(L"NUL", GENERIC_READ, OPEN_EXISTING),
+      test_support::inheritable_file(dir.path() / "out"),
+      test_support::inheritable_file(dir.path() / "err")};
   Result result;
-  if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                     nullptr, nullptr, &startup, &info)) {
-    CloseHandle(info.hThread);
-    if (WaitForSingleObject(info.hProcess, kLongMs) == WAIT_OBJECT_0) {
-      DWORD code = 0;
-      if (GetExitCodeProcess(info.hProcess, &code)) result.status = code;
-    } else {
-      TerminateProcess(info.hProcess, 1);
-    }
-    CloseHandle(info.hProcess);
-  }
-  for (HANDLE h : {in, out, err}) CloseHandle(h);
-  result.out = windows_test::read_file(dir.path() / "out").value_or("");
-  result.err = windows_test::read_file(dir.path() / "err").value_or("");
+  result.status = test_support::run_and_wait(test_support::test_bin_dir() / "tavemir-cli.exe",
+                                             arguments, handles, CREATE_NO_WINDOW);
+  for (HANDLE h : {handles.in, handles.out, handles.err}) CloseHandle(h);
+  result.out = test_support::read_file(dir.path() / "out").value_or("");
+  result.err = test_support::read_file(dir.path() / "err").value_or("");
   return result;
 }
 
@@ -108,7 +75,7 @@ TEST(WindowsCli, BadUsageExitsTwoWithTheWindowsTextsInUtf8) {
 
 TEST(WindowsCli, PrintersAnswersAsTheWindowWould) {
   // Under Wine there is no PowerShell: no ports, and the list says so.
-  windows_test::ScopedEnv password(L"TAVEMIR_PASSWORD", L"Secret-88");
+  test_support::ScopedEnv password("TAVEMIR_PASSWORD", "Secret-88");
   const Result text = run_cli(L"printers");
   EXPECT_EQ(text.status, 0u) << text.err;
   EXPECT_EQ(text.out.rfind("프린터 IP 목록: ", 0), 0u) << text.out;
@@ -123,7 +90,7 @@ TEST(WindowsCli, PrintersAnswersAsTheWindowWould) {
 }
 
 TEST(WindowsCli, AllPrintersWithoutInstalledPortsExitsTwo) {
-  if (!windows_test::running_under_wine()) {
+  if (!test_support::running_under_wine()) {
     GTEST_SKIP() << "a real PC may have printer ports installed";
   }
   const Result result = run_cli(L"update --target scan --server-ip 10.0.0.1 --all-printers");

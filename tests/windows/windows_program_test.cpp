@@ -5,14 +5,6 @@
 // and on the product itself when this build has it.
 #include <gtest/gtest.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,62 +19,26 @@
 namespace {
 
 namespace fs = std::filesystem;
-using windows_test::TempDir;
+using test_support::inheritable_file;
+using test_support::quoted;
+using test_support::run_and_wait;
+using test_support::TempDir;
 
 const std::string kOutLine = "[09:05:07] \u2705 \uD55C\uAE00 \uB85C\uADF8";
 const std::string kErrLine = "[09:05:08] \u274C \uC624\uB958";
-constexpr DWORD kLongMs = 60000;  // only ever reached when something is broken
 
 fs::path probe() {
-  return windows_test::program_beside_tests(L"console_probe.exe");
+  return test_support::test_bin_dir() / "console_probe.exe";
 }
 
 std::map<std::string, std::string> read_facts(const fs::path& file) {
   std::map<std::string, std::string> facts;
-  std::istringstream in(windows_test::read_file(file).value_or(""));
+  std::istringstream in(test_support::read_file(file).value_or(""));
   for (std::string line; std::getline(in, line);) {
     const auto eq = line.find('=');
     if (eq != std::string::npos) facts[line.substr(0, eq)] = line.substr(eq + 1);
   }
   return facts;
-}
-
-// Starts `program` with `command_line`, the given standard handles (none when
-// null) and creation flags; returns its exit status.
-std::optional<DWORD> run(const fs::path& program, std::wstring command_line, HANDLE out, HANDLE err,
-                         DWORD flags) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  if (out != nullptr || err != nullptr) {
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-  }
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, out != nullptr, flags,
-                      nullptr, nullptr, &startup, &info)) {
-    return std::nullopt;
-  }
-  CloseHandle(info.hThread);
-  std::optional<DWORD> status;
-  if (WaitForSingleObject(info.hProcess, kLongMs) == WAIT_OBJECT_0) {
-    DWORD code = 0;
-    if (GetExitCodeProcess(info.hProcess, &code)) status = code;
-  } else {
-    TerminateProcess(info.hProcess, 1);
-  }
-  CloseHandle(info.hProcess);
-  return status;
-}
-
-std::wstring quoted(const fs::path& path) {
-  return L"\"" + path.wstring() + L"\"";
-}
-
-HANDLE inheritable_file(const fs::path& path) {
-  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 TEST(WindowsProgram, RedirectedOutputGetsEachLineAsUtf8) {
@@ -94,12 +50,12 @@ TEST(WindowsProgram, RedirectedOutputGetsEachLineAsUtf8) {
   HANDLE err = inheritable_file(err_file);
   ASSERT_NE(out, INVALID_HANDLE_VALUE);
   ASSERT_NE(err, INVALID_HANDLE_VALUE);
-  const auto status = run(probe(), quoted(probe()) + L" " + quoted(facts), out, err, 0);
+  const auto status = run_and_wait(probe(), quoted(facts), {nullptr, out, err}, 0);
   CloseHandle(out);
   CloseHandle(err);
   EXPECT_EQ(status, 0u);
-  EXPECT_EQ(windows_test::read_file(out_file), kOutLine + "\n");
-  EXPECT_EQ(windows_test::read_file(err_file), kErrLine + "\n");
+  EXPECT_EQ(test_support::read_file(out_file), kOutLine + "\n");
+  EXPECT_EQ(test_support::read_file(err_file), kErrLine + "\n");
   const auto found = read_facts(facts);
   EXPECT_EQ(found.count("output") ? found.at("output") : "", "redirected");
   EXPECT_EQ(found.count("good") ? found.at("good") : "", "1");
@@ -113,7 +69,7 @@ TEST(WindowsProgram, OutputThroughAPipeArrivesWhileTheProgramStillRuns) {
   HANDLE write_end = nullptr;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inheritable, 0));
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  const auto status = run(probe(), quoted(probe()) + L" " + quoted(facts), write_end, write_end, 0);
+  const auto status = run_and_wait(probe(), quoted(facts), {nullptr, write_end, write_end}, 0);
   CloseHandle(write_end);
   std::string received;
   char buffer[512];
@@ -130,11 +86,9 @@ TEST(WindowsProgram, StartedFromNowhereItsLoggingStillSucceeds) {
   TempDir dir;
   const fs::path facts = dir.path() / "facts";
   const fs::path screen = dir.path() / "screen";
-  const fs::path parent = windows_test::program_beside_tests(L"console_parent.exe");
-  const auto status =
-      run(parent,
-          quoted(parent) + L" " + quoted(probe()) + L" " + quoted(facts) + L" " + quoted(screen),
-          nullptr, nullptr, DETACHED_PROCESS);
+  const fs::path parent = test_support::test_bin_dir() / "console_parent.exe";
+  const auto status = run_and_wait(
+      parent, quoted(probe()) + L" " + quoted(facts) + L" " + quoted(screen), {}, DETACHED_PROCESS);
   EXPECT_EQ(status, 0u);
   const auto found = read_facts(facts);
   EXPECT_EQ(found.count("output") ? found.at("output") : "", "nowhere");
@@ -163,13 +117,12 @@ TEST(WindowsProgram, StartedFromAConsoleItWritesThereAndLeavesItsCodePageAlone) 
   TempDir dir;
   const fs::path facts = dir.path() / "facts";
   const fs::path screen = dir.path() / "screen";
-  const fs::path parent = windows_test::program_beside_tests(L"console_parent.exe");
+  const fs::path parent = test_support::test_bin_dir() / "console_parent.exe";
   const auto status =
-      run(parent,
-          quoted(parent) + L" " + quoted(probe()) + L" " + quoted(facts) + L" " + quoted(screen),
-          nullptr, nullptr, CREATE_NEW_CONSOLE);
-  const auto text = windows_test::read_file(screen);
-  if (!text && windows_test::running_under_wine()) {
+      run_and_wait(parent, quoted(probe()) + L" " + quoted(facts) + L" " + quoted(screen), {},
+                   CREATE_NEW_CONSOLE);
+  const auto text = test_support::read_file(screen);
+  if (!text && test_support::running_under_wine()) {
     GTEST_SKIP() << "Wine gives a new console no screen without an X display; "
                     "scripts/test-windows provides one";
   }
@@ -195,7 +148,7 @@ struct ProgramImage {
 
 ProgramImage inspect(const fs::path& program) {
   ProgramImage image;
-  const auto bytes = windows_test::read_file(program).value_or("");
+  const auto bytes = test_support::read_file(program).value_or("");
   if (bytes.size() >= sizeof(IMAGE_DOS_HEADER)) {
     IMAGE_DOS_HEADER dos{};
     std::memcpy(&dos, bytes.data(), sizeof dos);
@@ -223,14 +176,14 @@ ProgramImage inspect(const fs::path& program) {
 std::vector<fs::path> programs_built_as_the_product() {
   std::vector<fs::path> programs = {probe()};
 #ifdef TAVEMIR_PRODUCT_EXE
-  programs.push_back(windows_test::program_beside_tests(TAVEMIR_PRODUCT_EXE));
+  programs.push_back(test_support::test_bin_dir() / TAVEMIR_PRODUCT_EXE);
 #endif
   return programs;
 }
 
 TEST(WindowsProgram, IsAGuiProgramWithItsManifest) {
   for (const auto& program : programs_built_as_the_product()) {
-    SCOPED_TRACE(windows_test::utf8_path(program));
+    SCOPED_TRACE(test_support::utf8_path(program));
     const auto image = inspect(program);
     EXPECT_EQ(image.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
     for (const char* setting :
@@ -249,14 +202,14 @@ TEST(WindowsProgram, ManifestTakesEffect) {
   const fs::path facts = dir.path() / "facts";
   const fs::path sink = dir.path() / "out";
   HANDLE out = inheritable_file(sink);
-  const auto status = run(probe(), quoted(probe()) + L" " + quoted(facts), out, out, 0);
+  const auto status = run_and_wait(probe(), quoted(facts), {nullptr, out, out}, 0);
   CloseHandle(out);
   EXPECT_EQ(status, 0u);
   const auto found = read_facts(facts);
   EXPECT_EQ(found.count("acp") ? found.at("acp") : "", "65001");
   // Wine knows no per-monitor v2 and takes the manifest's second choice.
   EXPECT_EQ(found.count("dpi") ? found.at("dpi") : "",
-            windows_test::running_under_wine() ? "per-monitor" : "per-monitor-v2");
+            test_support::running_under_wine() ? "per-monitor" : "per-monitor-v2");
 }
 
 }  // namespace

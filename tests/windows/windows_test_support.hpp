@@ -1,52 +1,56 @@
 #pragma once
-// Helpers for the Windows tests: programs beside the test executable, a
-// private temporary folder, scoped environment variables, and waits on
-// processes by id. Windows only.
+// What only the Windows tests need beyond the shared support (temporary
+// folders, environment, files, process ends): a child program run to its
+// end, whether Wine runs them, and an end for every process a failed test
+// left. Windows only.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace windows_test {
+#include "tests/support/files.hpp"
+#include "tests/support/process_end.hpp"
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/temp_dir.hpp"
 
-// A program built beside the running test executable (stand-ins, probes).
-std::filesystem::path program_beside_tests(const std::wstring& file_name);
+namespace test_support {
+
+// A child's standard handles; with none given it gets none and inherits
+// nothing.
+struct ChildHandles {
+  HANDLE in = nullptr;
+  HANDLE out = nullptr;
+  HANDLE err = nullptr;
+};
+
+// An inheritable handle on a file, shared for reading and writing;
+// INVALID_HANDLE_VALUE if it cannot be opened.
+HANDLE inheritable_file(const std::filesystem::path& path, DWORD access = GENERIC_WRITE,
+                        DWORD creation = CREATE_ALWAYS);
+
+// `path` in double quotes, for a command line.
+std::wstring quoted(const std::filesystem::path& path);
+
+// Starts `program` (its command line: its quoted path, a space, `arguments`)
+// with `handles` and the creation `flags`; blocks until it ends, at most
+// `limit`, then ends it. Returns its exit status; nothing when it could not
+// start or had to be ended.
+std::optional<DWORD> run_and_wait(const std::filesystem::path& program,
+                                  const std::wstring& arguments, const ChildHandles& handles,
+                                  DWORD flags,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // True when this process runs under Wine rather than Windows.
 bool running_under_wine();
-
-// A fresh folder, removed with its content at the end of the scope. `name`
-// may hold any Unicode character; it becomes the folder's last component.
-class TempDir {
- public:
-  explicit TempDir(const std::wstring& name = L"tavemir-test");
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Sets an environment variable for the scope (children inherit it) and puts
-// back what was there before.
-class ScopedEnv {
- public:
-  ScopedEnv(std::wstring name, const std::wstring& value);
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv();
-
- private:
-  std::wstring name_;
-  std::optional<std::wstring> saved_;
-};
-
-// Blocks until process `pid` has ended, at most `limit`; true if it has (or
-// no such process exists).
-bool wait_for_process_end(unsigned long pid, std::chrono::milliseconds limit);
 
 // Ends, at the end of the scope, whichever of the added processes still run:
 // a failed test leaves nothing behind (under Wine a leftover process would
@@ -63,13 +67,4 @@ class EndAtScopeExit {
   std::vector<unsigned long> pids_;
 };
 
-// The whole content of a file, or nothing if it cannot be read.
-std::optional<std::string> read_file(const std::filesystem::path& path);
-
-// Splits text at NUL bytes, each piece ended by one.
-std::vector<std::string> split_nul_terminated(const std::string& text);
-
-// UTF-8 text of a path, whatever the system's code page.
-std::string utf8_path(const std::filesystem::path& path);
-
-}  // namespace windows_test
+}  // namespace test_support

@@ -1,9 +1,10 @@
-#include "tests/support/automation_browser_session.hpp"
+#include "tests/support/browser_session.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
-namespace automation_test {
+#include "printer_sim/html_escape.hpp"
+
+namespace test_support {
 
 namespace {
 
@@ -24,21 +25,8 @@ std::string percent_encode(const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path chromium_path() {
-  const char* configured = std::getenv("TAVEMIR_TEST_BROWSER");
-  return configured != nullptr && *configured != '\0' ? configured : "/usr/bin/chromium";
-}
-
-namespace {
-browser::LaunchOptions headless_options() {
-  browser::LaunchOptions options;
-  options.headless = true;
-  return options;
-}
-}  // namespace
-
 BrowserSession::BrowserSession()
-    : browser_(automation_.launch(chromium_path(), headless_options())),
+    : browser_(automation_.launch(test_browser_path())),
       context_(browser_.new_context()),
       page_(context_.new_page()) {}
 
@@ -50,16 +38,20 @@ void BrowserSession::open_work_html(const std::string& work_html) {
   open_html(
       "<!DOCTYPE html><html><body style='margin:0'>"
       "<iframe name='work' style='width:1000px;height:700px;border:0' srcdoc=\"" +
-      printer_sim::escape_html(work_html) + "\"></iframe></body></html>");
+      html_escape(work_html) + "\"></iframe></body></html>");
 }
 
 browser::FrameHandle BrowserSession::work() const {
   return page_.frame(page_.locator("iframe[name='work'], frame[name='work']"));
 }
 
+std::string html_escape(const std::string& text) {
+  return printer_sim::escape_html(text);
+}
+
 std::string text_of(const browser::Locator& locator) {
   const auto result =
-      locator.evaluate_all("(elements) => elements.length ? elements[0].textContent : ''");
+      locator.evaluate_all("(elements) => elements.length ? elements[0].textContent : '<none>'");
   return result.is_string() ? result.get<std::string>() : std::string();
 }
 
@@ -70,4 +62,4 @@ std::vector<bool> checked_states(const browser::Locator& locator) {
   return states;
 }
 
-}  // namespace automation_test
+}  // namespace test_support

@@ -1,0 +1,21 @@
+#pragma once
+// tavemir-cli of this build, as a script starts it: standard input a pipe
+// closed at once (never a terminal), this process's environment. Header-only.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/child_program.hpp"
+#include "tests/support/files.hpp"
+
+namespace test_support {
+
+inline ProgramSpec tavemir_cli(std::vector<std::string> args) {
+  ProgramSpec spec;
+  spec.program = test_bin_dir() / "tavemir-cli";
+  spec.args = std::move(args);
+  spec.input = "";
+  return spec;
+}
+
+}  // namespace test_support
