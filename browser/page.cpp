@@ -141,23 +141,23 @@ Locator LookupRoot::with_step(SelectorStep step) const {
 }
 
 Locator LookupRoot::locator(const std::string& css) const {
-  return with_step({SelectorStep::Kind::Css, css, Role::Link, false, 0});
+  return with_step({.kind = SelectorStep::Kind::Css, .value = css});
 }
 
 Locator LookupRoot::get_by_role(Role role, const std::string& name, bool exact) const {
-  return with_step({SelectorStep::Kind::Role, name, role, exact, 0});
+  return with_step({.kind = SelectorStep::Kind::Role, .value = name, .role = role, .exact = exact});
 }
 
 Locator LookupRoot::get_by_text(const std::string& text, bool exact) const {
-  return with_step({SelectorStep::Kind::Text, text, Role::Link, exact, 0});
+  return with_step({.kind = SelectorStep::Kind::Text, .value = text, .exact = exact});
 }
 
 Locator LookupRoot::get_by_title(const std::string& text, bool exact) const {
-  return with_step({SelectorStep::Kind::Title, text, Role::Link, exact, 0});
+  return with_step({.kind = SelectorStep::Kind::Title, .value = text, .exact = exact});
 }
 
 Locator LookupRoot::pinned(const std::string& key) const {
-  return Locator(session_, scope_, {{SelectorStep::Kind::Pinned, key, Role::Link, false, 0}});
+  return Locator(session_, scope_, {{.kind = SelectorStep::Kind::Pinned, .value = key}});
 }
 
 FrameHandle FrameHandle::frame(const Locator& frame_element) const {
@@ -198,15 +198,15 @@ std::string FrameHandle::describe() const {
 }
 
 Locator Locator::filter_has_text(const std::string& text) const {
-  return with_step({SelectorStep::Kind::HasText, text, Role::Link, false, 0});
+  return with_step({.kind = SelectorStep::Kind::HasText, .value = text});
 }
 
 Locator Locator::first() const {
-  return with_step({SelectorStep::Kind::First, "", Role::Link, false, 0});
+  return with_step({.kind = SelectorStep::Kind::First});
 }
 
 Locator Locator::nth(int index) const {
-  return with_step({SelectorStep::Kind::Nth, "", Role::Link, false, index});
+  return with_step({.kind = SelectorStep::Kind::Nth, .index = index});
 }
 
 Page Locator::page() const {

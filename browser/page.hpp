@@ -7,7 +7,6 @@
 //
 // Time-outs are in milliseconds. An operation that exceeds its time-out throws
 // TimeoutError; any other failure throws Error.
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/errors.hpp"
+#include "browser/page_types.hpp"
 #include "browser/selector.hpp"
 
 namespace browser {
@@ -23,24 +23,6 @@ namespace browser {
 namespace detail {
 class PageSession;
 }
-
-using Ms = std::chrono::milliseconds;
-inline constexpr Ms kDefaultTimeout{30000};
-inline constexpr Ms kDefaultNavigationTimeout{30000};
-
-inline constexpr Ms kDefaultInputAcknowledgeTimeout{10000};
-// The bound of the operations that do not wait for elements.
-inline constexpr Ms kQuickTimeout{10000};
-
-enum class WaitState { Attached, Visible };
-
-// A browser dialog (alert, confirm, prompt, beforeunload) and what was done
-// with it.
-struct Dialog {
-  std::string type;  // "alert", "confirm", "prompt" or "beforeunload"
-  std::string message;
-  bool accepted = false;  // false: dismissed, because nothing was armed
-};
 
 class Locator;
 class Page;
@@ -59,12 +41,6 @@ struct TickRow {
   std::vector<std::string> cells;
   std::string text;
   int cell_with_text = -1;
-};
-
-// Where a lookup runs: the page's main document, or the document inside a
-// chain of frame elements.
-struct Scope {
-  std::vector<Selector> frames;
 };
 
 // Factory functions shared by the page, frame handles and locators.

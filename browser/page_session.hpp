@@ -13,7 +13,7 @@
 
 #include "browser/connection.hpp"
 #include "browser/frame_loads.hpp"
-#include "browser/page.hpp"
+#include "browser/page_types.hpp"
 
 namespace browser::detail {
 

@@ -17,7 +17,7 @@ const char* role_name(Role role);
 struct SelectorStep {
   enum class Kind { Css, Role, Text, Title, HasText, First, Nth, Pinned };
   Kind kind = Kind::Css;
-  std::string value;  // CSS, accessible name, text or a pinned element's key
+  std::string value{};  // CSS, accessible name, text or a pinned element's key
   Role role = Role::Link;
   bool exact = false;
   int index = 0;  // Nth

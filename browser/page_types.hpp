@@ -1,0 +1,36 @@
+#pragma once
+// The plain values that a page's operations and the session beneath them
+// share: time-outs, where a lookup runs, what became of a dialog.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "browser/selector.hpp"
+
+namespace browser {
+
+using Ms = std::chrono::milliseconds;
+inline constexpr Ms kDefaultTimeout{30000};
+inline constexpr Ms kDefaultNavigationTimeout{30000};
+
+inline constexpr Ms kDefaultInputAcknowledgeTimeout{10000};
+// The bound of the operations that do not wait for elements.
+inline constexpr Ms kQuickTimeout{10000};
+
+enum class WaitState { Attached, Visible };
+
+// A browser dialog (alert, confirm, prompt, beforeunload) and what was done
+// with it.
+struct Dialog {
+  std::string type;  // "alert", "confirm", "prompt" or "beforeunload"
+  std::string message;
+  bool accepted = false;  // false: dismissed, because nothing was armed
+};
+
+// Where a lookup runs: the page's main document, or the document inside a
+// chain of frame elements.
+struct Scope {
+  std::vector<Selector> frames;
+};
+
+}  // namespace browser
