@@ -10,8 +10,8 @@
 #include "automation/login_refusal.hpp"
 #include "automation/printer_pages.hpp"
 #include "automation/update_flow.hpp"
-#include "browser/automation.hpp"
 #include "browser/browser.hpp"
+#include "browser/launcher.hpp"
 
 namespace automation {
 
@@ -78,10 +78,10 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
 
   // Its destructor ends the browser and everything it started on every way
   // out, exceptions included.
-  browser::Automation automation;
+  browser::Launcher launcher;
   try {
     enter_phase(options, "launch");
-    browser::Browser browser = automation.launch(
+    browser::Browser browser = launcher.launch(
         location->path, {.headless = !headful, .extra_args = options.extra_browser_args});
     if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
     browser::Context context = browser.new_context();
@@ -105,11 +105,11 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     context.close();
     browser.close();
   } catch (...) {
-    automation.stop();
+    launcher.stop();
     enter_phase(options, "done");
     throw;
   }
-  automation.stop();
+  launcher.stop();
   enter_phase(options, "done");
 }
 

@@ -10,18 +10,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The column of the heading "이름" in the table around the list body (or the
-// first table of the frame), or -1. Runs in the page; texts come back as
-// data.
-constexpr char kNameColumnScript[] = R"JS((bodies, heading) => {
-  const body = bodies[0];
-  const table = body ? body.closest('table') : null;
-  const head = table && table.tHead ? table.tHead.rows[0] : null;
-  if (!head) return -1;
-  const norm = (s) => (s || '').replace(/\s+/gu, ' ').trim();
-  return Array.from(head.cells).findIndex((cell) => norm(cell.textContent) === heading);
-})JS";
-
 constexpr char kNameHeading[] = "이름";
 
 bool is_number(const std::string& text) {
@@ -34,7 +22,7 @@ std::vector<std::string> read_entry_names(const browser::FrameHandle& work) {
   const bool in_list_body = has_list_body(work);
   const browser::Locator tables =
       in_list_body ? work.locator(pages::kListBodyCss) : work.locator("table");
-  const int name_column = tables.evaluate_all(kNameColumnScript, kNameHeading).get<int>();
+  const int name_column = tables.header_column(kNameHeading);
   std::vector<std::string> names;
   for (const browser::TickRow& row : entry_rows(work, in_list_body, "", 25000ms)) {
     if (row.container) continue;

@@ -10,42 +10,9 @@ constexpr char kRefusalHint[] =
 // bound, so that a huge page does not travel whole.
 constexpr int kTextFetchLimit = 2000;
 
-// Given the password fields of a document: null when none is visible, else
-// the document's visible text outside the form of the first visible field.
-// Hidden copies of a text (display:none, visibility:hidden, zero size) do not
-// count, nor script and style contents.
-constexpr char kFormPageText[] = R"js((fields, limit) => {
-  const shown = (element) => {
-    for (let e = element; e; e = e.parentElement) {
-      const style = getComputedStyle(e);
-      if (style.display === 'none' || style.visibility === 'hidden') return false;
-    }
-    return element.getClientRects().length > 0;
-  };
-  const field = fields.find(shown);
-  if (!field) return null;
-  const form = field.form || field.closest('form') || field;
-  const doc = field.ownerDocument;
-  const walker = doc.createTreeWalker(doc.body || doc.documentElement, NodeFilter.SHOW_TEXT);
-  const parts = [];
-  let length = 0;
-  for (let node = walker.nextNode(); node && length < limit; node = walker.nextNode()) {
-    const parent = node.parentElement;
-    if (!parent || form.contains(node)) continue;
-    if (parent.closest('script, style, noscript, template, title')) continue;
-    const text = node.data.replace(/\s+/gu, ' ').trim();
-    if (!text || !shown(parent)) continue;
-    parts.push(text);
-    length += text.length + 1;
-  }
-  return parts.join(' ').replace(/\s+/gu, ' ').trim().slice(0, limit);
-})js";
-
 std::optional<std::string> login_form_text(const browser::LookupRoot& root) {
-  const nlohmann::json found =
-      root.locator("input[type='password']").evaluate_all(kFormPageText, kTextFetchLimit);
-  if (!found.is_string()) return std::nullopt;
-  return found.get<std::string>();
+  // Nothing when no password field is visible: the login form has gone.
+  return root.locator("input[type='password']").text_outside_form(kTextFetchLimit);
 }
 
 void mask(std::string& text, const std::string& secret) {

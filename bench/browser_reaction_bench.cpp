@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "browser-reaction-bench_embedded.hpp"
-#include "browser/automation.hpp"
+#include "browser/launcher.hpp"
 
 using namespace std::chrono_literals;
 
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    browser::Automation automation;
-    auto page = automation.launch(browser_path).new_context().new_page();
+    browser::Launcher launcher;
+    auto page = launcher.launch(browser_path).new_context().new_page();
     std::vector<double> delays;
     for (int run = 0; run < runs; ++run) {
       page.navigate(url);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const double cpu = cpu_ms() - cpu_before;
     std::printf("{\"bench\":\"idle_wait\",\"wall_ms\":%.0f,\"cpu_ms\":%.1f,\"cpu_percent\":%.3f}\n",
                 wall, cpu, 100.0 * cpu / wall);
-    automation.stop();
+    launcher.stop();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
     status = 1;

@@ -20,7 +20,7 @@
 #include "automation/element_steps.hpp"
 #include "automation/entry_list.hpp"
 #include "automation/printer_pages.hpp"
-#include "browser/automation.hpp"
+#include "browser/launcher.hpp"
 #include "printer_sim/simulator.hpp"
 
 using namespace std::chrono_literals;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> targets = {"scan", "김민", "회계팀", "scan_backup", "Archive"};
   int status = 0;
   try {
-    browser::Automation launcher;
+    browser::Launcher launcher;
     browser::LaunchOptions launch;
     launch.headless = true;
     auto browser = launcher.launch(browser_path, launch);

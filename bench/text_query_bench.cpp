@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "browser/automation.hpp"
+#include "browser/launcher.hpp"
 
 using namespace std::chrono_literals;
 
@@ -77,7 +77,8 @@ double timed_ms(F&& f) {
 }
 
 nlohmann::json text_step(const std::string& value, bool exact) {
-  return nlohmann::json::array({{{"kind", "text"}, {"value", value}, {"exact", exact}, {"index", 0}}});
+  return nlohmann::json::array(
+      {{{"kind", "text"}, {"value", value}, {"exact", exact}, {"index", 0}}});
 }
 
 }  // namespace
@@ -106,8 +107,8 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    browser::Automation automation;
-    auto page = automation.launch(browser_path).new_context().new_page();
+    browser::Launcher launcher;
+    auto page = launcher.launch(browser_path).new_context().new_page();
     const std::string last = row_name(rows - 1);
 
     struct Case {
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     std::printf(
         "{\"bench\":\"text-query\",\"case\":\"first_role_after_load\",\"rows\":%d,"
         "\"count_ms\":%.2f}\n",
-                rows, first_role_ms);
+        rows, first_role_ms);
 
     // A wait on a list that keeps changing: queries per drawn frame.
     page.navigate(url + "?churn");

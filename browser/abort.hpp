@@ -5,7 +5,7 @@ namespace browser {
 
 // Kills every browser this process has launched and not yet ended, and every
 // one launched from now on. Calls blocked on those browsers then fail at once
-// (the browser is gone); their Automation still reaps what is left of each
+// (the browser is gone); their Launcher still reaps what is left of each
 // process tree and removes the profiles as the caller unwinds.
 // POSIX: async-signal-safe (atomics and one system call per browser), so a
 // signal handler may call it. Windows: safe from any thread, such as the one

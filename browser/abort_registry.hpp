@@ -11,7 +11,7 @@ namespace browser::detail {
 using AbortHandle = std::intptr_t;
 
 // Returns a slot for withdraw_from_abort(), or -1 when every slot is taken
-// (the browser is then killed only by its own Automation). If an abort has
+// (the browser is then killed only by its own Launcher). If an abort has
 // already happened, the browser is killed before this returns.
 int register_for_abort(AbortHandle handle) noexcept;
 void withdraw_from_abort(int slot) noexcept;

@@ -1,6 +1,7 @@
 #include "browser/browser.hpp"
 
 #include "browser/browser_impl.hpp"
+#include "browser/operation.hpp"
 #include "browser/page_session.hpp"
 
 namespace browser {
@@ -16,16 +17,7 @@ constexpr Ms kExitGrace{5000};
 
 template <class F>
 auto browser_operation(const std::string& doing, F&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const detail::ReplyTimeout&) {
-    throw TimeoutError("Timeout " + std::to_string(kCommandTimeout.count()) + "ms exceeded while " +
-                       doing);
-  } catch (const detail::ConnectionClosed& e) {
-    throw Error(doing + " failed: the browser is gone (" + e.what() + ")");
-  } catch (const detail::ProtocolError& e) {
-    throw Error(doing + " failed: " + e.protocol_message());
-  }
+  return detail::translate_failures(doing, kCommandTimeout, std::forward<F>(body));
 }
 
 }  // namespace

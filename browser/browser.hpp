@@ -46,7 +46,7 @@ class Browser {
   std::string version() const;
 
  private:
-  friend class Automation;
+  friend class Launcher;
   explicit Browser(std::shared_ptr<detail::BrowserImpl> impl) : impl_(std::move(impl)) {}
   std::shared_ptr<detail::BrowserImpl> impl_;
 };

@@ -1,10 +1,10 @@
 #include "browser/page.hpp"
 
 #include <algorithm>
-#include <array>
-#include <thread>
+#include <utility>
 
 #include "browser/base64.hpp"
+#include "browser/operation.hpp"
 #include "browser/page_session.hpp"
 
 namespace browser {
@@ -14,6 +14,8 @@ using detail::ContextLost;
 using detail::ElementHandle;
 using detail::json;
 using detail::PageSession;
+using detail::retrying;
+using detail::translate_failures;
 
 namespace {
 
@@ -31,55 +33,25 @@ class HeldElement {
   ElementHandle handle_;
 };
 
-// Pauses between attempts, as Playwright's: a document on its way is
-// usually there at once, and one that keeps changing is not polled hard.
-constexpr std::array<Ms, 6> kRetryBackoff = {Ms(0), Ms(20), Ms(50), Ms(100), Ms(100), Ms(500)};
-
-// Starts `attempt` over whenever the document it worked in goes away (a
-// navigation), while time remains. Every other failure is final at once.
-template <class F>
-auto retrying(Clock::time_point deadline, F&& attempt) -> decltype(attempt()) {
-  for (std::size_t round = 0;; ++round) {
-    try {
-      return attempt();
-    } catch (const ContextLost& e) {
-      const auto pause = kRetryBackoff[std::min(round, kRetryBackoff.size() - 1)];
-      if (Clock::now() + pause >= deadline) {
-        throw TimeoutError(std::string("the document kept changing: ") + e.what());
-      }
-      // Events meanwhile (a dialog) wait in the queue for the next attempt.
-      std::this_thread::sleep_for(pause);
-    }
-  }
-}
-
-// Gives every failure of an operation a message that names the operation and
-// the element; time-outs also name the time-out.
+// Every operation's failures name what it did and to which element.
 template <class F>
 auto operation(const std::string& doing, const std::string& target, Ms timeout, F&& body)
     -> decltype(body()) {
-  try {
-    return body();
-  } catch (const detail::ReplyTimeout&) {
-    // Which command went unanswered is ours to know, not the reader's.
-    throw TimeoutError("Timeout " + std::to_string(timeout.count()) + "ms exceeded while " + doing +
-                       " " + target + " (the page did not answer)");
-  } catch (const TimeoutError& e) {
-    throw TimeoutError("Timeout " + std::to_string(timeout.count()) + "ms exceeded while " + doing +
-                       " " + target + " (" + e.what() + ")");
-  } catch (const InputNotAcknowledged& e) {
-    throw InputNotAcknowledged(doing + " " + target + ": " + e.what());
-  } catch (const detail::ConnectionClosed& e) {
-    throw Error(doing + " " + target + " failed: the browser is gone (" + e.what() + ")");
-  } catch (const detail::ProtocolError& e) {
-    throw Error(doing + " " + target + " failed: " + e.protocol_message());
-  }
+  return translate_failures(doing + " " + target, timeout, std::forward<F>(body));
 }
 
 std::string frames_prefix(const Scope& scope) {
   std::string out;
   for (const auto& frame : scope.frames) out += "frame(" + describe_selector(frame) + ") >> ";
   return out;
+}
+
+// How messages name a lookup's root or element.
+std::string describe_lookup(const Scope& scope, const Selector& base) {
+  auto text = frames_prefix(scope);
+  if (!base.empty()) return text + describe_selector(base);
+  if (text.empty()) return "the page";
+  return text.substr(0, text.size() - 4);
 }
 
 const char* state_name(WaitState state) {
@@ -132,6 +104,33 @@ std::optional<std::pair<double, double>> element_centre(PageSession& session,
 
 }  // namespace
 
+// ---- the frames of the operations ----------------------------------------
+
+template <class Act>
+auto LookupRoot::in_document_now(const std::string& doing, Act&& act) const {
+  const auto deadline = Clock::now() + kQuickTimeout;
+  const auto what = describe_lookup(scope_, base_);
+  return operation(doing, what, kQuickTimeout, [&] {
+    return retrying(deadline, [&] {
+      return act(session_->scope_context(scope_, deadline, false, what), deadline);
+    });
+  });
+}
+
+template <class Act>
+auto Locator::on_element(const std::string& doing, const std::string& target, Ms timeout,
+                         const char* readiness, const json& condition, Act&& act) const {
+  const auto deadline = Clock::now() + timeout;
+  const auto what = describe();
+  return operation(doing, target, timeout, [&] {
+    return retrying(deadline, [&] {
+      HeldElement element(
+          *session_, wait_element(*session_, scope_, base_, readiness, condition, deadline, what));
+      return act(element.handle(), deadline);
+    });
+  });
+}
+
 // ---- lookups ---------------------------------------------------------------
 
 Locator LookupRoot::with_step(SelectorStep step) const {
@@ -175,17 +174,12 @@ void FrameHandle::wait_for_load(Ms timeout) const {
 }
 
 std::string FrameHandle::url() const {
-  const Ms timeout = kQuickTimeout;
-  const auto deadline = Clock::now() + timeout;
-  const auto what = describe();
-  return operation("reading the address of", what, timeout, [&] {
-    return retrying(deadline, [&]() -> std::string {
-      const auto context = session_->scope_context(scope_, deadline, false, what);
-      if (!context) return {};
-      return session_->function_call(*context, "() => document.URL", json::array(), deadline)
-          .get<std::string>();
-    });
-  });
+  return in_document_now(
+      "reading the address of", [&](std::optional<int> context, Clock::time_point deadline) {
+        if (!context) return std::string();
+        return session_->engine_call(*context, "documentUrl", json::array(), deadline, true)
+            .value("value", std::string());
+      });
 }
 
 Page FrameHandle::page() const {
@@ -193,8 +187,7 @@ Page FrameHandle::page() const {
 }
 
 std::string FrameHandle::describe() const {
-  auto text = frames_prefix(scope_);
-  return text.substr(0, text.size() - 4);
+  return describe_lookup(scope_, base_);
 }
 
 Locator Locator::filter_has_text(const std::string& text) const {
@@ -214,37 +207,26 @@ Page Locator::page() const {
 }
 
 std::string Locator::describe() const {
-  return frames_prefix(scope_) + describe_selector(base_);
+  return describe_lookup(scope_, base_);
 }
 
 // ---- operations on elements ------------------------------------------------
 
 void Locator::wait_for(WaitState state, Ms timeout) const {
-  const auto deadline = Clock::now() + timeout;
-  const auto what = describe();
-  operation("waiting for", what + " to be " + state_name(state), timeout, [&] {
-    retrying(deadline, [&] {
-      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitFor",
-                                                  state_name(state), deadline, what));
-    });
-  });
+  on_element("waiting for", describe() + " to be " + state_name(state), timeout, "waitFor",
+             state_name(state), [](const ElementHandle&, Clock::time_point) {});
 }
 
 void Locator::scroll_into_view_if_needed(Ms timeout) const {
-  const auto deadline = Clock::now() + timeout;
-  const auto what = describe();
-  operation("scrolling into view", what, timeout, [&] {
-    retrying(deadline, [&] {
-      HeldElement element(*session_, wait_element(*session_, scope_, base_, "waitActionable",
-                                                  {{"force", false}}, deadline, what));
-      try {
-        session_->call("DOM.scrollIntoViewIfNeeded", {{"objectId", element.handle().object_id}},
-                       deadline);
-      } catch (const detail::ProtocolError& e) {
-        throw ContextLost(e.protocol_message());
-      }
-    });
-  });
+  on_element(
+      "scrolling into view", describe(), timeout, "waitActionable", {{"force", false}},
+      [&](const ElementHandle& element, Clock::time_point deadline) {
+        try {
+          session_->call("DOM.scrollIntoViewIfNeeded", {{"objectId", element.object_id}}, deadline);
+        } catch (const detail::ProtocolError& e) {
+          throw ContextLost(e.protocol_message());
+        }
+      });
 }
 
 namespace {
@@ -361,22 +343,16 @@ void Locator::hover(Ms timeout, bool force) const {
 }
 
 void Locator::fill(const std::string& value, Ms timeout) const {
-  const auto deadline = Clock::now() + timeout;
-  const auto what = describe();
-  operation("filling", what, timeout, [&] {
-    retrying(deadline, [&] {
-      HeldElement element(
-          *session_,
-          wait_element(*session_, scope_, base_, "waitActionable",
-                       {{"force", false}, {"enabled", true}, {"editable", true}}, deadline, what));
-      session_->element_call(element.handle(), "prepareFill", json::array(), deadline, true);
-      if (value.empty()) {
-        session_->press_key("Delete", deadline);
-      } else {
-        session_->insert_text(value, deadline);
-      }
-    });
-  });
+  on_element("filling", describe(), timeout, "waitActionable",
+             {{"force", false}, {"enabled", true}, {"editable", true}},
+             [&](const ElementHandle& element, Clock::time_point deadline) {
+               session_->element_call(element, "prepareFill", json::array(), deadline, true);
+               if (value.empty()) {
+                 session_->press_key("Delete", deadline);
+               } else {
+                 session_->insert_text(value, deadline);
+               }
+             });
 }
 
 void Locator::check(Ms timeout) const {
@@ -392,35 +368,47 @@ void Locator::check(Ms timeout) const {
 }
 
 std::string Locator::input_value(Ms timeout) const {
-  const auto deadline = Clock::now() + timeout;
-  const auto what = describe();
-  return operation("reading the value of", what, timeout, [&] {
-    return retrying(deadline, [&] {
-      HeldElement element(
-          *session_, wait_element(*session_, scope_, base_, "waitFor", "attached", deadline, what));
-      return session_->element_call(element.handle(), "inputValue", json::array(), deadline, true)
-          .value("value", std::string());
-    });
-  });
+  return on_element("reading the value of", describe(), timeout, "waitFor", "attached",
+                    [&](const ElementHandle& element, Clock::time_point deadline) {
+                      return session_
+                          ->element_call(element, "inputValue", json::array(), deadline, true)
+                          .value("value", std::string());
+                    });
 }
 
 int Locator::count() const {
-  const Ms timeout = kQuickTimeout;
-  const auto deadline = Clock::now() + timeout;
-  const auto what = describe();
-  return operation("counting", what, timeout, [&] {
-    return retrying(deadline, [&] {
-      const auto context = session_->scope_context(scope_, deadline, false, what);
-      if (!context) return 0;
-      return session_->engine_call(*context, "count", {selector_to_json(base_)}, deadline, true)
-          .value("value", 0);
-    });
+  return in_document_now("counting", [&](std::optional<int> context, Clock::time_point deadline) {
+    if (!context) return 0;
+    return session_->engine_call(*context, "count", {selector_to_json(base_)}, deadline, true)
+        .value("value", 0);
   });
 }
 
+int Locator::header_column(const std::string& heading) const {
+  return in_document_now("reading the header of the table around", [&](std::optional<int> context,
+                                                                       Clock::time_point deadline) {
+    if (!context) return -1;
+    return session_
+        ->engine_call(*context, "headerColumn", {selector_to_json(base_), heading}, deadline, true)
+        .value("value", -1);
+  });
+}
+
+std::optional<std::string> Locator::text_outside_form(int limit) const {
+  return in_document_now(
+      "reading the text outside the form of",
+      [&](std::optional<int> context, Clock::time_point deadline) -> std::optional<std::string> {
+        if (!context) return std::nullopt;
+        const auto text = session_
+                              ->engine_call(*context, "textOutsideForm",
+                                            {selector_to_json(base_), limit}, deadline, true)
+                              .value("value", json());
+        if (!text.is_string()) return std::nullopt;
+        return text.get<std::string>();
+      });
+}
+
 json Locator::evaluate_all(const std::string& function_declaration, const json& arg) const {
-  const Ms timeout = kQuickTimeout;
-  const auto deadline = Clock::now() + timeout;
   const auto what = describe();
   const std::string declaration =
       "function(steps, arg, none) {"
@@ -429,15 +417,13 @@ json Locator::evaluate_all(const std::string& function_declaration, const json& 
       function_declaration +
       ")(elements, arg);"
       "}";
-  return operation("evaluating on", what, timeout, [&] {
-    return retrying(deadline, [&] {
-      auto context = session_->scope_context(scope_, deadline, false, what);
-      const bool none = !context;
-      if (none) context = session_->scope_context({}, deadline, false, what);
-      return session_->function_call(*context, declaration, {selector_to_json(base_), arg, none},
-                                     deadline);
-    });
-  });
+  return in_document_now(
+      "evaluating on", [&](std::optional<int> context, Clock::time_point deadline) {
+        const bool none = !context;
+        if (none) context = session_->scope_context({}, deadline, false, what);
+        return session_->function_call(*context, declaration, {selector_to_json(base_), arg, none},
+                                       deadline);
+      });
 }
 
 // ---- the page --------------------------------------------------------------
@@ -489,7 +475,14 @@ json Page::evaluate(const std::string& function_declaration, const json& arg) co
 }
 
 std::string Page::url() const {
-  return evaluate("() => location.href").get<std::string>();
+  const auto deadline = Clock::now() + kDefaultTimeout;
+  return operation("reading the address of", "the page", kDefaultTimeout, [&] {
+    return retrying(deadline, [&] {
+      const auto context = session_->scope_context({}, deadline, false, "the page");
+      return session_->engine_call(*context, "documentUrl", json::array(), deadline, true)
+          .value("value", std::string());
+    });
+  });
 }
 
 std::string Page::screenshot_png() const {

@@ -9,6 +9,7 @@
 // TimeoutError; any other failure throws Error.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,13 @@ class LookupRoot {
   LookupRoot(std::shared_ptr<detail::PageSession> session, Scope scope, Selector base)
       : session_(std::move(session)), scope_(std::move(scope)), base_(std::move(base)) {}
   Locator with_step(SelectorStep step) const;
+  // The frame of the operations that look at the document as it is now,
+  // without waiting for elements (defined beside them): bounded by
+  // kQuickTimeout, failures named, started over when the document goes away.
+  // `act` gets our world's context in the document, or nothing when a frame
+  // on the way does not exist, and the deadline.
+  template <class Act>
+  auto in_document_now(const std::string& doing, Act&& act) const;
 
   std::shared_ptr<detail::PageSession> session_;
   Scope scope_;
@@ -143,6 +151,17 @@ class Locator : public LookupRoot {
   // frame on the way does not exist. A document that is being replaced is
   // retried; the whole call is bounded by kQuickTimeout.
   int count() const;
+  // The index of the cell in the first header row (thead) of the table
+  // around the first matched element whose text, normalised, is `heading`;
+  // -1 when there is no such cell, table or element. Does not wait; bounded
+  // by kQuickTimeout as count() is.
+  int header_column(const std::string& heading) const;
+  // Once one of the matched elements is visible: the document's visible text
+  // outside the form around the first visible one (outside the element when
+  // it has no form), script and style contents left out, white space
+  // normalised, at most `limit` characters. Nothing when none is visible.
+  // Does not wait; bounded by kQuickTimeout as count() is.
+  std::optional<std::string> text_outside_form(int limit) const;
   // Runs `function_declaration` (a JavaScript function text) in the page's
   // isolated world with the array of matched elements and `arg` (passed as
   // data); returns its JSON-serialisable result. Does not wait for elements;
@@ -161,6 +180,13 @@ class Locator : public LookupRoot {
   Locator(std::shared_ptr<detail::PageSession> session, Scope scope, Selector selector)
       : LookupRoot(std::move(session), std::move(scope), std::move(selector)) {}
   const Selector& selector() const { return base_; }
+  // The frame of the operations on the element (defined beside them): a
+  // deadline, failures named, a fresh lookup whenever the document goes
+  // away, and the element held only while `act` uses it. `readiness` names
+  // the engine's wait and `condition` is its argument.
+  template <class Act>
+  auto on_element(const std::string& doing, const std::string& target, Ms timeout,
+                  const char* readiness, const nlohmann::json& condition, Act&& act) const;
 };
 
 class Page : public LookupRoot {

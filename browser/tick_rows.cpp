@@ -1,5 +1,6 @@
 // LookupRoot::tick_rows: one call into the selector engine, which waits in the
 // page and answers with a snapshot of the rows.
+#include "browser/operation.hpp"
 #include "browser/page.hpp"
 #include "browser/page_session.hpp"
 
@@ -39,31 +40,19 @@ std::vector<TickRow> LookupRoot::tick_rows(const std::string& row_css, const std
            ? std::string()
            : " holding " + json(text).dump(-1, ' ', false, json::error_handler_t::replace)) +
       " in " + where;
-  try {
-    for (;;) {
-      try {
-        const auto context = session_->scope_context(scope_, deadline, true, where);
-        const json found = session_->engine_call(
-            *context, "tickRows",
-            {selector_to_json(base_), row_css, tick_css, text, detail::remaining(deadline).count()},
-            deadline, true);
-        std::vector<TickRow> rows;
-        for (const auto& item : found.value("value", json::array()))
-          rows.push_back(tick_row_of(item));
-        return rows;
-      } catch (const detail::ContextLost&) {
-        // The document changed under the call (a navigation): ask the new one.
-        if (Clock::now() >= deadline) throw TimeoutError("the document kept changing");
-      }
-    }
-  } catch (const TimeoutError& e) {
-    throw TimeoutError("Timeout " + std::to_string(timeout.count()) + "ms exceeded while " + doing +
-                       " (" + e.what() + ")");
-  } catch (const detail::ConnectionClosed& e) {
-    throw Error(doing + " failed: the browser is gone (" + e.what() + ")");
-  } catch (const detail::ProtocolError& e) {
-    throw Error(doing + " failed: " + e.what());
-  }
+  return detail::translate_failures(doing, timeout, [&] {
+    return detail::retrying(deadline, [&] {
+      const auto context = session_->scope_context(scope_, deadline, true, where);
+      const json found = session_->engine_call(
+          *context, "tickRows",
+          {selector_to_json(base_), row_css, tick_css, text, detail::remaining(deadline).count()},
+          deadline, true);
+      std::vector<TickRow> rows;
+      for (const auto& item : found.value("value", json::array()))
+        rows.push_back(tick_row_of(item));
+      return rows;
+    });
+  });
 }
 
 }  // namespace browser

@@ -693,6 +693,36 @@
     }, timeoutMs);
   };
 
+  // Hidden here means hidden by display or visibility anywhere up the chain,
+  // or without a box: what a reader of the screen cannot see.
+  const shownUpTheChain = (element) => {
+    for (let e = element; e; e = e.parentElement) {
+      const style = getComputedStyle(e);
+      if (style.display === 'none' || style.visibility === 'hidden') return false;
+    }
+    return element.getClientRects().length > 0;
+  };
+
+  const textOutsideForm = (steps, limit) => {
+    const field = query(steps).find(shownUpTheChain);
+    if (!field) return null;
+    const form = field.form || field.closest('form') || field;
+    const doc = field.ownerDocument;
+    const walker = doc.createTreeWalker(doc.body || doc.documentElement, NodeFilter.SHOW_TEXT);
+    const parts = [];
+    let length = 0;
+    for (let node = walker.nextNode(); node && length < limit; node = walker.nextNode()) {
+      const parent = node.parentElement;
+      if (!parent || form.contains(node)) continue;
+      if (parent.closest('script, style, noscript, template, title')) continue;
+      const text = normalize(node.data);
+      if (!text || !shownUpTheChain(parent)) continue;
+      parts.push(text);
+      length += text.length + 1;
+    }
+    return Array.from(normalize(parts.join(' '))).slice(0, limit).join('');
+  };
+
   globalThis.__tavemir = {
     stats,
     normalize,
@@ -705,6 +735,16 @@
     isVisible,
     describe,
     count: (steps) => query(steps).length,
+    documentUrl: () => document.URL,
+    headerColumn: (steps, heading) => {
+      const first = query(steps)[0];
+      const table = first ? first.closest('table') : null;
+      const head = table && table.tHead ? table.tHead.rows[0] : null;
+      if (!head) return -1;
+      const wanted = normalize(heading);
+      return Array.from(head.cells).findIndex((cell) => normalize(cell.textContent) === wanted);
+    },
+    textOutsideForm,
     // Resolves once a frame has been drawn since the call (two animation
     // frames), or after 200 ms where frames do not run.
     framePresented,

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "browser/abort.hpp"
-#include "browser/automation.hpp"
+#include "browser/launcher.hpp"
 #include "tests/support/browser_fixture.hpp"
 
 namespace {
@@ -35,8 +35,8 @@ void require(bool condition, const char* what) {
 void abort_from_a_signal_handler_then_check() {
   test_support::PageServer server;
   server.add("/p", "<p>no button here</p>");
-  browser::Automation first;
-  browser::Automation second;
+  browser::Launcher first;
+  browser::Launcher second;
   browser::Browser a = first.launch(test_support::test_browser_path());
   browser::Browser b = second.launch(test_support::test_browser_path());
   browser::Page page_a = a.new_context().new_page();

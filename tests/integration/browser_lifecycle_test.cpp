@@ -71,8 +71,8 @@ TEST(BrowserLifecycle, StopLeavesNoProcessNoProfileAndTheBrowserNeverListened) {
   std::filesystem::path profile;
   long pid = 0;
   {
-    browser::Automation automation;
-    auto b = automation.launch(test_support::test_browser_path());
+    browser::Launcher launcher;
+    auto b = launcher.launch(test_support::test_browser_path());
     profile = b.profile_dir();
     pid = b.pid();
     EXPECT_TRUE(std::filesystem::is_directory(profile));
@@ -86,7 +86,7 @@ TEST(BrowserLifecycle, StopLeavesNoProcessNoProfileAndTheBrowserNeverListened) {
     for (const auto& inode : socket_inodes_of(processes)) {
       EXPECT_EQ(listening.count(inode), 0u) << "the browser listens on a TCP socket";
     }
-    automation.stop();
+    launcher.stop();
   }
   EXPECT_FALSE(test_support::process_alive(pid));
   EXPECT_TRUE(test_support::live_processes_mentioning(profile.string()).empty());
@@ -95,8 +95,8 @@ TEST(BrowserLifecycle, StopLeavesNoProcessNoProfileAndTheBrowserNeverListened) {
 }
 
 TEST(BrowserLifecycle, ExplicitCloseOfContextAndBrowserThenStop) {
-  browser::Automation automation;
-  auto b = automation.launch(test_support::test_browser_path());
+  browser::Launcher launcher;
+  auto b = launcher.launch(test_support::test_browser_path());
   const auto profile = b.profile_dir();
   auto context = b.new_context();
   auto page = context.new_page();
@@ -106,12 +106,12 @@ TEST(BrowserLifecycle, ExplicitCloseOfContextAndBrowserThenStop) {
   EXPECT_FALSE(std::filesystem::exists(profile));
   EXPECT_TRUE(test_support::live_processes_mentioning(profile.string()).empty());
   EXPECT_THROW(page.locator("p").count(), browser::Error);  // a clear error, no crash
-  automation.stop();
+  launcher.stop();
 }
 
 TEST(BrowserLifecycle, NavigationToARefusedPortNamesTheNetworkError) {
-  browser::Automation automation;
-  auto page = automation.launch(test_support::test_browser_path()).new_context().new_page();
+  browser::Launcher launcher;
+  auto page = launcher.launch(test_support::test_browser_path()).new_context().new_page();
   const auto url =
       "http://127.0.0.1:" + std::to_string(test_support::unused_tcp_port()) + "/web/x.cgi";
   try {
@@ -127,8 +127,8 @@ TEST(BrowserLifecycle, NavigationToARefusedPortNamesTheNetworkError) {
 TEST(BrowserLifecycle, BrowserKilledDuringAWaitFailsTheWaitAtOnce) {
   test_support::PageServer server;
   server.add("/p", "<p>no button</p>");
-  browser::Automation automation;
-  auto b = automation.launch(test_support::test_browser_path());
+  browser::Launcher launcher;
+  auto b = launcher.launch(test_support::test_browser_path());
   auto page = b.new_context().new_page();
   page.navigate(server.url("/p"));
   const long pid = b.pid();
@@ -147,13 +147,13 @@ TEST(BrowserLifecycle, BrowserKilledDuringAWaitFailsTheWaitAtOnce) {
   }
   killer.join();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
-  automation.stop();
+  launcher.stop();
   EXPECT_TRUE(test_support::live_processes_mentioning(b.profile_dir().string()).empty());
 }
 
 TEST(BrowserLifecycle, LaunchFailuresAreClearAndLeaveNothing) {
-  browser::Automation automation;
-  EXPECT_THROW(automation.launch("/nonexistent/chromium"), browser::Error);
+  browser::Launcher launcher;
+  EXPECT_THROW(launcher.launch("/nonexistent/chromium"), browser::Error);
 
   // A "browser" that notes its command line and exits at once.
   const auto dir = std::filesystem::temp_directory_path() /
@@ -167,7 +167,7 @@ TEST(BrowserLifecycle, LaunchFailuresAreClearAndLeaveNothing) {
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   try {
-    automation.launch(script);
+    launcher.launch(script);
     ADD_FAILURE() << "expected an error";
   } catch (const browser::Error& e) {
     EXPECT_NE(std::string(e.what()).find("exited during launch with status 3"), std::string::npos)
@@ -212,8 +212,8 @@ std::filesystem::path singleton_folder(const std::filesystem::path& profile) {
 // Only the browser's own processes are ours to reap: the application does not
 // adopt the orphans of its other children.
 TEST(BrowserLifecycle, TheApplicationAdoptsNoUnrelatedOrphans) {
-  browser::Automation automation;
-  auto b = automation.launch(test_support::test_browser_path());
+  browser::Launcher launcher;
+  auto b = launcher.launch(test_support::test_browser_path());
   int subreaper = -1;
   ASSERT_EQ(::prctl(PR_GET_CHILD_SUBREAPER, &subreaper), 0);
   EXPECT_EQ(subreaper, 0);
@@ -231,14 +231,14 @@ TEST(BrowserLifecycle, TheApplicationAdoptsNoUnrelatedOrphans) {
   rest >> state >> parent;
   EXPECT_NE(parent, static_cast<long>(::getpid()));
   ::kill(static_cast<pid_t>(orphan), SIGKILL);
-  automation.stop();
+  launcher.stop();
 }
 
 // Chromium's single-instance folder lives inside the profile, so it goes with
 // the profile even when the browser is killed.
 TEST(BrowserLifecycle, TemporaryFilesOfAKilledBrowserGoWithItsProfile) {
-  browser::Automation automation;
-  auto b = automation.launch(test_support::test_browser_path());
+  browser::Launcher launcher;
+  auto b = launcher.launch(test_support::test_browser_path());
   const auto profile = b.profile_dir();
   b.new_context().new_page();
   const auto environment = environment_of(b.pid());
@@ -249,7 +249,7 @@ TEST(BrowserLifecycle, TemporaryFilesOfAKilledBrowserGoWithItsProfile) {
   ASSERT_FALSE(singleton.empty());
   EXPECT_EQ(singleton.parent_path(), profile / "Temp") << singleton;
   ::kill(static_cast<pid_t>(b.pid()), SIGKILL);
-  automation.stop();
+  launcher.stop();
   EXPECT_FALSE(std::filesystem::exists(profile));
   EXPECT_FALSE(std::filesystem::exists(singleton)) << singleton;
 }
@@ -259,8 +259,8 @@ TEST(BrowserLifecycle, TemporaryFilesOfAKilledBrowserGoWithItsProfile) {
 TEST(BrowserLifecycle, SweepOfStaleProfilesSparesARunningBrowser) {
   test_support::PageServer server;
   server.add("/p", "<p>살아 있음</p>");
-  browser::Automation automation;
-  auto b = automation.launch(test_support::test_browser_path());
+  browser::Launcher launcher;
+  auto b = launcher.launch(test_support::test_browser_path());
   auto page = b.new_context().new_page();
   const auto profile = b.profile_dir();
   std::filesystem::last_write_time(profile, std::filesystem::file_time_type::clock::now() - 2h);
@@ -268,7 +268,7 @@ TEST(BrowserLifecycle, SweepOfStaleProfilesSparesARunningBrowser) {
   EXPECT_TRUE(std::filesystem::exists(profile / "Default"));
   page.navigate(server.url("/p"));
   EXPECT_EQ(page.locator("p").count(), 1);
-  automation.stop();
+  launcher.stop();
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::string percent_encode(const std::string& text) {
 }  // namespace
 
 BrowserSession::BrowserSession()
-    : browser_(automation_.launch(test_browser_path())),
+    : browser_(launcher_.launch(test_browser_path())),
       context_(browser_.new_context()),
       page_(context_.new_page()) {}
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/automation.hpp"
 #include "browser/browser.hpp"
+#include "browser/launcher.hpp"
 #include "browser/page.hpp"
 #include "tests/support/bounds.hpp"
 #include "tests/support/browser_fixture.hpp"
@@ -35,7 +35,7 @@ class BrowserSession {
   browser::FrameHandle work() const;
 
  private:
-  browser::Automation automation_;
+  browser::Launcher launcher_;
   browser::Browser browser_;
   browser::Context context_;
   browser::Page page_;

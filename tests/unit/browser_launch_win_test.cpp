@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/automation.hpp"
 #include "browser/browser_impl.hpp"
 #include "browser/connection.hpp"
 #include "browser/launch_args.hpp"
+#include "browser/launcher.hpp"
 #include "browser/process.hpp"
 #include "tests/windows/windows_test_support.hpp"
 
@@ -58,10 +58,10 @@ bool has(const std::vector<std::string>& args, const std::string& arg) {
 TEST_F(BrowserLaunchWin, RoundTripOverThePipesThenCloseEndsTheBrowserAndRemovesItsProfile) {
   const fs::path record = temp_.path().parent_path() / "args";
   const std::string awkward = "a b \"c\" d\\ \\\" 프로필 ✅";
-  browser::Automation automation;
+  browser::Launcher launcher;
   browser::LaunchOptions options;
   options.extra_args = {"--fake-record=" + test_support::utf8_path(record), awkward};
-  browser::Browser launched = automation.launch(fake_browser(), options);
+  browser::Browser launched = launcher.launch(fake_browser(), options);
   EXPECT_EQ(launched.version(), "FakeBrowser/1.0");
   browser::Context context = launched.new_context();
   context.close();
@@ -93,11 +93,11 @@ TEST_F(BrowserLaunchWin, RoundTripOverThePipesThenCloseEndsTheBrowserAndRemovesI
 }
 
 TEST_F(BrowserLaunchWin, BrowserThatExitsDuringLaunchIsReportedAndLeavesNothing) {
-  browser::Automation automation;
+  browser::Launcher launcher;
   browser::LaunchOptions options;
   options.extra_args = {"--fake-exit-at-start=7"};
   try {
-    automation.launch(fake_browser(), options);
+    launcher.launch(fake_browser(), options);
     ADD_FAILURE() << "the launch succeeded";
   } catch (const browser::TimeoutError& e) {
     ADD_FAILURE() << "a time-out, not the exit: " << e.what();

@@ -19,12 +19,12 @@ struct LaunchOptions {
   std::chrono::milliseconds launch_timeout{30000};
 };
 
-class Automation {
+class Launcher {
  public:
-  Automation();
-  ~Automation();  // stop()
-  Automation(const Automation&) = delete;
-  Automation& operator=(const Automation&) = delete;
+  Launcher();
+  ~Launcher();  // stop()
+  Launcher(const Launcher&) = delete;
+  Launcher& operator=(const Launcher&) = delete;
 
   // Starts the browser at `executable` with a fresh temporary profile, talking
   // to it over a pipe (never a TCP port). Blocks until it answers, at most

@@ -1,4 +1,4 @@
-#include "browser/automation.hpp"
+#include "browser/launcher.hpp"
 
 #include <fstream>
 
@@ -25,13 +25,13 @@ bool running_as_root() {
 
 }  // namespace
 
-Automation::Automation() = default;
+Launcher::Launcher() = default;
 
-Automation::~Automation() {
+Launcher::~Launcher() {
   stop();
 }
 
-Browser Automation::launch(const std::filesystem::path& executable, const LaunchOptions& options) {
+Browser Launcher::launch(const std::filesystem::path& executable, const LaunchOptions& options) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(executable, ec)) {
     throw Error("browser executable not found: " + executable.string());
@@ -43,12 +43,14 @@ Browser Automation::launch(const std::filesystem::path& executable, const Launch
   impl->profile = std::make_unique<detail::TempProfile>();
   impl->profile_path = impl->profile->path();
   impl->headless = options.headless;
-  // The printer's pages are Korean; a browser with another language would
-  // lay its translate bar over the page's header, under our clicks.
+  // A browser whose language differs from a page's offers to translate it,
+  // and lays its bar over the page's header, under our clicks. No offer, in
+  // any language: the switch turns Chrome's off, and this setting (the one
+  // the TranslateEnabled policy sets) also reaches Edge's own translator.
   {
     std::filesystem::create_directories(impl->profile_path / "Default", ec);
     std::ofstream preferences(impl->profile_path / "Default" / "Preferences");
-    preferences << R"({"translate":{"enabled":false},"translate_blocked_languages":["ko"]})";
+    preferences << R"({"translate":{"enabled":false}})";
   }
   const auto args = detail::browser_launch_args(
       {impl->profile_path, options.headless, running_as_root(), options.extra_args});
@@ -89,7 +91,7 @@ Browser Automation::launch(const std::filesystem::path& executable, const Launch
   return Browser(impl);
 }
 
-void Automation::stop() noexcept {
+void Launcher::stop() noexcept {
   for (auto& browser : browsers_) browser->close();
   browsers_.clear();
 }
