@@ -194,7 +194,7 @@ namespace {
 
 // The browser's environment as NAME=value strings.
 std::vector<std::string> environment_of(long pid) {
-  const std::string raw = test_support::read_proc_file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string raw = platform::read_proc_file("/proc/" + std::to_string(pid) + "/environ");
   std::vector<std::string> out;
   std::istringstream in(raw);
   for (std::string item; std::getline(in, item, '\0');) out.push_back(item);
@@ -223,13 +223,11 @@ TEST(BrowserLifecycle, TheApplicationAdoptsNoUnrelatedOrphans) {
   long orphan = 0;
   ASSERT_EQ(std::fscanf(shell, "%ld", &orphan), 1);
   ::pclose(shell);
-  const std::string stat =
-      test_support::read_proc_file("/proc/" + std::to_string(orphan) + "/stat");
-  std::istringstream rest(stat.substr(stat.rfind(')') + 1));
-  char state = 0;
-  long parent = 0;
-  rest >> state >> parent;
-  EXPECT_NE(parent, static_cast<long>(::getpid()));
+  const auto processes = platform::list_processes();
+  const auto entry = std::find_if(processes.begin(), processes.end(),
+                                  [&](const platform::ProcessEntry& p) { return p.pid == orphan; });
+  ASSERT_NE(entry, processes.end());
+  EXPECT_NE(entry->parent, static_cast<long>(::getpid()));
   ::kill(static_cast<pid_t>(orphan), SIGKILL);
   launcher.stop();
 }

@@ -98,10 +98,6 @@ std::string PageServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::string read_proc_file(const std::filesystem::path& path) {
-  return platform::read_proc_file(path.string());
-}
-
 bool process_alive(long pid) {
   return platform::process_state(pid) == platform::ProcessState::kRunning;
 }

@@ -45,10 +45,6 @@ class PageServer {
   int port_ = 0;
 };
 
-// A whole /proc file, empty when the process has gone (never throws, unlike
-// a stream reading a vanishing process).
-std::string read_proc_file(const std::filesystem::path& path);
-
 // Live processes (not zombies) whose command line contains `needle`.
 std::vector<long> live_processes_mentioning(const std::string& needle);
 bool process_alive(long pid);
