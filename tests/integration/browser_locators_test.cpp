@@ -148,6 +148,27 @@ TEST_F(BrowserLocators, NarrowingByCssAndTextInsideAnElement) {
   EXPECT_EQ(box.evaluate_all("(els) => els.map(e => e.id).join()"), "c1");
 }
 
+// The heading is found in the table around the first match, its text read
+// by the one white-space rule (U+0085 and no-break space are white space).
+TEST_F(BrowserLocators, HeaderColumnOfTheTableAroundTheFirstMatch) {
+  server_.add("/heads",
+              "<body><table id=named><thead><tr><th>번호</th><th>\u00a0이름\u0085</th>"
+              "<th>주소</th></tr></thead><tbody id=rows><tr><td>1</td><td>scan</td><td>x</td>"
+              "</tr></tbody></table><table id=bare><tr><td>이름</td></tr></table></body>");
+  page().navigate(server_.url("/heads"));
+  struct Case {
+    const char* css;
+    const char* heading;
+    int column;
+  };
+  for (const Case& c : {Case{"#rows", "이름", 1}, Case{"#named td", " 이름 ", 1},
+                        Case{"#rows", "이 름", -1}, Case{"#bare td", "이름", -1},
+                        Case{"#absent", "이름", -1}}) {
+    EXPECT_EQ(page().locator(c.css).header_column(c.heading), c.column)
+        << c.css << " / " << c.heading;
+  }
+}
+
 TEST_F(BrowserLocators, InvalidCssIsAClearError) {
   server_.add("/p", "<p>x</p>");
   page().navigate(server_.url("/p"));
