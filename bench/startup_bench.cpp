@@ -1,0 +1,93 @@
+// How long a browser takes from launch to a first page that has loaded a
+// document, in three marks: the browser answers, the page is ready for
+// commands, a small page from loopback has fired DOMContentLoaded. Each run
+// launches a fresh browser with a fresh profile, as every action run does.
+//
+//   startup-bench [--runs N] [--browser PATH]
+//
+// One JSON line per run, then one with the medians.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "automation/browser_location.hpp"
+#include "browser/browser.hpp"
+#include "browser/launcher.hpp"
+#include "browser/page.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 10;
+  std::string browser_path;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--runs") runs = std::max(1, std::stoi(argv[i + 1]));
+    if (flag == "--browser") browser_path = argv[i + 1];
+  }
+  if (browser_path.empty()) {
+    const auto found = automation::find_system_browser();
+    if (!found) {
+      std::fprintf(stderr, "error: no browser found\n");
+      return 1;
+    }
+    browser_path = found->path.string();
+  }
+
+  httplib::Server server;
+  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("<!doctype html><title>start</title><p>준비</p>", "text/html");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+
+  int status = 0;
+  std::vector<double> answered, ready, loaded;
+  try {
+    for (int run = 0; run < runs; ++run) {
+      browser::Launcher launcher;
+      const auto start = Clock::now();
+      auto launched = launcher.launch(browser_path);
+      answered.push_back(ms_since(start));
+      auto page = launched.new_context().new_page();
+      ready.push_back(ms_since(start));
+      page.navigate(url);
+      loaded.push_back(ms_since(start));
+      std::printf(
+          "{\"bench\":\"startup\",\"run\":%d,\"answered_ms\":%.0f,\"page_ready_ms\":%.0f,"
+          "\"first_load_ms\":%.0f}\n",
+          run + 1, answered.back(), ready.back(), loaded.back());
+      std::fflush(stdout);
+      launcher.stop();
+    }
+    std::printf(
+        "{\"bench\":\"startup\",\"runs\":%d,\"median_answered_ms\":%.0f,"
+        "\"median_page_ready_ms\":%.0f,\"median_first_load_ms\":%.0f}\n",
+        runs, median(answered), median(ready), median(loaded));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    status = 1;
+  }
+  server.stop();
+  serving.join();
+  return status;
+}
