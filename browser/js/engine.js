@@ -515,6 +515,7 @@
     let lastReason = 'no element matches';
     let raf = 0;
     let frames = 0;
+    let drawn = 0;  // animation frames only, not the beats
     let lastCheckAt = -Infinity;
     let lastFrameAt = -Infinity;
     let changedSinceCheck = false;
@@ -534,7 +535,7 @@
       lastCheckAt = performance.now();
       changedSinceCheck = false;
       try {
-        const r = check(frames, tick);
+        const r = check(frames, tick, drawn);
         if (r.value) finish(resolve, r.value);
         else lastReason = r.reason;
       } catch (e) {
@@ -564,6 +565,7 @@
     };
     const frame = () => {
       lastFrameAt = performance.now();
+      drawn++;
       onTick();
       if (!done) raf = requestAnimationFrame(frame);
     };
@@ -587,11 +589,20 @@
 
   // Visible, laid out for good (parser and style sheets done), stable (the
   // same box in two consecutive frames), enabled and, for fill, editable.
+  // Where animation frames run, only a drawn frame between two readings
+  // counts: a page that moves the element from its own frame callbacks
+  // leaves the box alone between frames, so a beat read between two slow
+  // frames (a loaded machine) would see it standing still. Beats count only
+  // where no frame is drawn: a hidden document, or none drawn for a second.
   const actionableCheck = (steps, opts) => {
     let lastEl = null;
     let lastBox = '';
     let lastFrame = -1;
-    return (frame, tick) => {
+    let lastDrawn = 0;
+    const startedAt = performance.now();
+    const framesStalled = () => document.visibilityState !== 'visible' ||
+        performance.now() - startedAt > 1000;
+    return (frame, tick, drawn) => {
       const el = pick(query(steps));
       if (!el) return {reason: 'no element matches'};
       if (opts.force) return {value: el};
@@ -601,10 +612,12 @@
       // belong to the frame that the next tick shows.
       if (!tick) return {reason: 'element is not stable'};
       const box = boxOf(el);
-      const stable = el === lastEl && box === lastBox && frame !== lastFrame;
+      const stable = el === lastEl && box === lastBox && frame !== lastFrame &&
+          (drawn !== lastDrawn || (drawn === 0 && framesStalled()));
       lastEl = el;
       lastBox = box;
       lastFrame = frame;
+      lastDrawn = drawn;
       if (!stable) return {reason: 'element is not stable'};
       if (opts.enabled && isDisabled(el)) return {reason: 'element is disabled'};
       if (opts.editable && !isEditable(el)) return {reason: 'element is not editable'};
