@@ -7,15 +7,14 @@
 // Idle wait: CPU time of our own process during a wait that times out.
 //
 //   browser-reaction-bench [--runs N] [--idle-wait-ms MS] [--browser PATH]
-#include <httplib.h>
 #include <sys/resource.h>
+#include "bench/flags.hpp"
+#include "bench/loopback_page.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "browser-reaction-bench_embedded.hpp"
@@ -41,25 +40,13 @@ double percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 50;
-  long idle_wait_ms = 25000;
-  std::string browser_path = "/usr/bin/chromium";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--runs"))
-      runs = std::stoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--idle-wait-ms"))
-      idle_wait_ms = std::stol(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--browser"))
-      browser_path = argv[i + 1];
-  }
+  const bench::Flags flags(argc, argv);
+  const int runs = flags.number("--runs", 50);
+  const long idle_wait_ms = flags.number("--idle-wait-ms", 25000);
+  const std::string browser_path = flags.text("--browser", "/usr/bin/chromium");
 
-  httplib::Server server;
-  server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(std::string(bench_pages::reaction_page_html), "text/html; charset=utf-8");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const bench::LoopbackPage served([] { return std::string(bench_pages::reaction_page_html); });
+  const std::string url = served.url();
 
   int status = 0;
   try {
@@ -94,7 +81,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", e.what());
     status = 1;
   }
-  server.stop();
-  serving.join();
   return status;
 }

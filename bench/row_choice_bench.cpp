@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "automation/element_steps.hpp"
 #include "automation/entry_list.hpp"
 #include "automation/printer_pages.hpp"
+#include "bench/flags.hpp"
 #include "browser/launcher.hpp"
 #include "printer_sim/simulator.hpp"
 
@@ -49,17 +49,10 @@ double timed_ms(F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int book_size = 2000;
-  int runs = 20;
-  std::string browser_path = "/usr/bin/chromium";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--book-size"))
-      book_size = std::stoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--runs"))
-      runs = std::stoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--browser"))
-      browser_path = argv[i + 1];
-  }
+  const bench::Flags flags(argc, argv);
+  const int book_size = flags.number("--book-size", 2000);
+  const int runs = flags.number("--runs", 20);
+  const std::string browser_path = flags.text("--browser", "/usr/bin/chromium");
 
   printer_sim::Options sim_options;
   sim_options.password = "bench-pw";

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <httplib.h>
+#include "bench/flags.hpp"
+#include "bench/loopback_page.hpp"
 
 #include "automation/browser_location.hpp"
 #include "browser/browser.hpp"
@@ -36,13 +36,9 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 10;
-  std::string browser_path;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (flag == "--runs") runs = std::max(1, std::stoi(argv[i + 1]));
-    if (flag == "--browser") browser_path = argv[i + 1];
-  }
+  const bench::Flags flags(argc, argv);
+  const int runs = std::max(1, flags.number("--runs", 10));
+  std::string browser_path = flags.text("--browser", "");
   if (browser_path.empty()) {
     const auto found = automation::find_system_browser();
     if (!found) {
@@ -52,13 +48,8 @@ int main(int argc, char** argv) {
     browser_path = found->path.string();
   }
 
-  httplib::Server server;
-  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("<!doctype html><title>start</title><p>준비</p>", "text/html");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const bench::LoopbackPage served([] { return "<!doctype html><title>start</title><p>준비</p>"; });
+  const std::string url = served.url();
 
   int status = 0;
   std::vector<double> answered, ready, loaded;
@@ -87,7 +78,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", e.what());
     status = 1;
   }
-  server.stop();
-  serving.join();
   return status;
 }

@@ -11,14 +11,13 @@
 //   few milliseconds: how many queries the wait ran per animation frame.
 //
 //   text-query-bench [--rows N] [--runs N] [--browser PATH]
-#include <httplib.h>
+#include "bench/flags.hpp"
+#include "bench/loopback_page.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "browser/launcher.hpp"
@@ -84,26 +83,14 @@ nlohmann::json text_step(const std::string& value, bool exact) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rows = 2000;
-  int runs = 20;
-  std::string browser_path = "/usr/bin/chromium";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--rows"))
-      rows = std::stoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--runs"))
-      runs = std::stoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--browser"))
-      browser_path = argv[i + 1];
-  }
+  const bench::Flags flags(argc, argv);
+  const int rows = flags.number("--rows", 2000);
+  const int runs = flags.number("--runs", 20);
+  const std::string browser_path = flags.text("--browser", "/usr/bin/chromium");
 
   const std::string page_html = list_page(rows);
-  httplib::Server server;
-  server.Get("/", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(page_html, "text/html; charset=utf-8");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const bench::LoopbackPage served([&] { return page_html; });
+  const std::string url = served.url();
 
   int status = 0;
   try {
@@ -178,7 +165,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "text-query-bench: %s\n", e.what());
     status = 1;
   }
-  server.stop();
-  serving.join();
   return status;
 }
