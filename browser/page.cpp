@@ -23,7 +23,7 @@ namespace {
 class HeldElement {
  public:
   HeldElement(PageSession& session, ElementHandle handle) : session_(session), handle_(handle) {}
-  ~HeldElement() { session_.release(handle_); }
+  ~HeldElement() { session_.frames().release(handle_); }
   HeldElement(const HeldElement&) = delete;
   HeldElement& operator=(const HeldElement&) = delete;
   const ElementHandle& handle() const { return handle_; }
@@ -61,8 +61,8 @@ const char* state_name(WaitState state) {
 ElementHandle wait_element(PageSession& session, const Scope& scope, const Selector& selector,
                            const std::string& function, const json& condition,
                            Clock::time_point deadline, const std::string& what) {
-  const int context = *session.scope_context(scope, deadline, true, what);
-  const auto found = session.engine_call(
+  const int context = *session.frames().scope_context(scope, deadline, true, what);
+  const auto found = session.frames().engine_call(
       context, function,
       {selector_to_json(selector), condition, detail::remaining(deadline).count()}, deadline,
       false);
@@ -112,7 +112,7 @@ auto LookupRoot::in_document_now(const std::string& doing, Act&& act) const {
   const auto what = describe_lookup(scope_, base_);
   return operation(doing, what, kQuickTimeout, [&] {
     return retrying(deadline, [&] {
-      return act(session_->scope_context(scope_, deadline, false, what), deadline);
+      return act(session_->frames().scope_context(scope_, deadline, false, what), deadline);
     });
   });
 }
@@ -169,17 +169,18 @@ void FrameHandle::wait_for_load(Ms timeout) const {
   const auto deadline = Clock::now() + timeout;
   const auto what = describe();
   operation("waiting for the load of", what, timeout, [&] {
-    retrying(deadline, [&] { session_->scope_context(scope_, deadline, true, what); });
+    retrying(deadline, [&] { session_->frames().scope_context(scope_, deadline, true, what); });
   });
 }
 
 std::string FrameHandle::url() const {
-  return in_document_now(
-      "reading the address of", [&](std::optional<int> context, Clock::time_point deadline) {
-        if (!context) return std::string();
-        return session_->engine_call(*context, "documentUrl", json::array(), deadline, true)
-            .value("value", std::string());
-      });
+  return in_document_now("reading the address of",
+                         [&](std::optional<int> context, Clock::time_point deadline) {
+                           if (!context) return std::string();
+                           return session_->frames()
+                               .engine_call(*context, "documentUrl", json::array(), deadline, true)
+                               .value("value", std::string());
+                         });
 }
 
 Page FrameHandle::page() const {
@@ -244,7 +245,8 @@ ClickOutcome read_witness(PageSession& session, const ElementHandle& handle,
                           Clock::time_point deadline) {
   json seen;
   try {
-    seen = session.element_call(handle, "readWitness", json::array(), deadline, true)
+    seen = session.frames()
+               .element_call(handle, "readWitness", json::array(), deadline, true)
                .value("value", json::object());
   } catch (const detail::ConnectionClosed&) {
     throw;
@@ -276,7 +278,7 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
       // shown window, drawn (a shown window also applies a scroll requested
       // through the protocol a frame late). A box measured earlier moves
       // before the press arrives.
-      session.element_call(
+      session.frames().element_call(
           handle, "preparePointer",
           {{{"scroll", force}, {"shown", session.shown()}, {"witness", click}, {"block", !force}},
            detail::remaining(deadline).count()},
@@ -284,19 +286,19 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
       const auto centre = element_centre(session, handle, deadline);
       if (!centre) {
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
-        session.engine_call(handle.context, "nextFrame", json::array(), deadline, true);
+        session.frames().engine_call(handle.context, "nextFrame", json::array(), deadline, true);
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");
         continue;
       }
       // Once the pointer is on its way, a short time-out must not cut a
       // press from its release.
       const auto input_deadline =
-          std::max(deadline, Clock::now() + session.input_acknowledge_timeout());
+          std::max(deadline, Clock::now() + session.input().acknowledge_timeout());
       if (!click) {
-        session.mouse_move(centre->first, centre->second, input_deadline);
+        session.input().mouse_move(centre->first, centre->second, input_deadline);
         return;
       }
-      session.mouse_click(centre->first, centre->second, input_deadline);
+      session.input().mouse_click(centre->first, centre->second, input_deadline);
       const auto outcome = read_witness(session, handle, input_deadline);
       if (outcome.reached) return;
       // A forced click lands on whatever covers the element, by design; one
@@ -321,7 +323,8 @@ bool is_checked(PageSession& session, const Scope& scope, const Selector& select
   return retrying(deadline, [&] {
     HeldElement element(
         session, wait_element(session, scope, selector, "waitFor", "attached", deadline, what));
-    return session.element_call(element.handle(), "checkState", json::array(), deadline, true)
+    return session.frames()
+        .element_call(element.handle(), "checkState", json::array(), deadline, true)
         .value("value", false);
   });
 }
@@ -346,11 +349,12 @@ void Locator::fill(const std::string& value, Ms timeout) const {
   on_element("filling", describe(), timeout, "waitActionable",
              {{"force", false}, {"enabled", true}, {"editable", true}},
              [&](const ElementHandle& element, Clock::time_point deadline) {
-               session_->element_call(element, "prepareFill", json::array(), deadline, true);
+               session_->frames().element_call(element, "prepareFill", json::array(), deadline,
+                                               true);
                if (value.empty()) {
-                 session_->press_key("Delete", deadline);
+                 session_->input().press_key("Delete", deadline);
                } else {
-                 session_->insert_text(value, deadline);
+                 session_->input().insert_text(value, deadline);
                }
              });
 }
@@ -370,8 +374,8 @@ void Locator::check(Ms timeout) const {
 std::string Locator::input_value(Ms timeout) const {
   return on_element("reading the value of", describe(), timeout, "waitFor", "attached",
                     [&](const ElementHandle& element, Clock::time_point deadline) {
-                      return session_
-                          ->element_call(element, "inputValue", json::array(), deadline, true)
+                      return session_->frames()
+                          .element_call(element, "inputValue", json::array(), deadline, true)
                           .value("value", std::string());
                     });
 }
@@ -379,7 +383,8 @@ std::string Locator::input_value(Ms timeout) const {
 int Locator::count() const {
   return in_document_now("counting", [&](std::optional<int> context, Clock::time_point deadline) {
     if (!context) return 0;
-    return session_->engine_call(*context, "count", {selector_to_json(base_)}, deadline, true)
+    return session_->frames()
+        .engine_call(*context, "count", {selector_to_json(base_)}, deadline, true)
         .value("value", 0);
   });
 }
@@ -388,8 +393,8 @@ int Locator::header_column(const std::string& heading) const {
   return in_document_now("reading the header of the table around", [&](std::optional<int> context,
                                                                        Clock::time_point deadline) {
     if (!context) return -1;
-    return session_
-        ->engine_call(*context, "headerColumn", {selector_to_json(base_), heading}, deadline, true)
+    return session_->frames()
+        .engine_call(*context, "headerColumn", {selector_to_json(base_), heading}, deadline, true)
         .value("value", -1);
   });
 }
@@ -399,9 +404,9 @@ std::optional<std::string> Locator::text_outside_form(int limit) const {
       "reading the text outside the form of",
       [&](std::optional<int> context, Clock::time_point deadline) -> std::optional<std::string> {
         if (!context) return std::nullopt;
-        const auto text = session_
-                              ->engine_call(*context, "textOutsideForm",
-                                            {selector_to_json(base_), limit}, deadline, true)
+        const auto text = session_->frames()
+                              .engine_call(*context, "textOutsideForm",
+                                           {selector_to_json(base_), limit}, deadline, true)
                               .value("value", json());
         if (!text.is_string()) return std::nullopt;
         return text.get<std::string>();
@@ -420,9 +425,9 @@ json Locator::evaluate_all(const std::string& function_declaration, const json& 
   return in_document_now(
       "evaluating on", [&](std::optional<int> context, Clock::time_point deadline) {
         const bool none = !context;
-        if (none) context = session_->scope_context({}, deadline, false, what);
-        return session_->function_call(*context, declaration, {selector_to_json(base_), arg, none},
-                                       deadline);
+        if (none) context = session_->frames().scope_context({}, deadline, false, what);
+        return session_->frames().function_call(*context, declaration,
+                                                {selector_to_json(base_), arg, none}, deadline);
       });
 }
 
@@ -430,7 +435,7 @@ json Locator::evaluate_all(const std::string& function_declaration, const json& 
 
 void Page::navigate(const std::string& url, Ms timeout) {
   try {
-    session_->navigate(url, timeout);
+    session_->navigation().navigate(url, timeout);
   } catch (const detail::ConnectionClosed& e) {
     throw Error("navigating to \"" + url + "\" failed: the browser is gone (" + e.what() + ")");
   }
@@ -443,33 +448,33 @@ FrameHandle Page::frame(const Locator& frame_element) const {
 }
 
 void Page::press(const std::string& key) const {
-  const Ms timeout = session_->input_acknowledge_timeout();
+  const Ms timeout = session_->input().acknowledge_timeout();
   operation("pressing", "\"" + key + "\"", timeout,
-            [&] { session_->press_key(key, Clock::now() + timeout); });
+            [&] { session_->input().press_key(key, Clock::now() + timeout); });
 }
 
 void Page::accept_next_dialog() {
-  session_->arm_dialog();
+  session_->dialogs().arm();
 }
 
 void Page::on_dialog(std::function<void(const Dialog&)> callback) {
-  session_->on_dialog(std::move(callback));
+  session_->dialogs().on_dialog(std::move(callback));
 }
 
 void Page::set_input_acknowledge_timeout(Ms timeout) {
-  session_->set_input_acknowledge_timeout(timeout);
+  session_->input().set_acknowledge_timeout(timeout);
 }
 
 bool Page::dialog_armed() const {
-  return session_->dialog_armed();
+  return session_->dialogs().armed();
 }
 
 json Page::evaluate(const std::string& function_declaration, const json& arg) const {
   const auto deadline = Clock::now() + kDefaultTimeout;
   return operation("evaluating in", "the page", kDefaultTimeout, [&] {
     return retrying(deadline, [&] {
-      const auto context = session_->scope_context({}, deadline, false, "the page");
-      return session_->function_call(*context, function_declaration, {arg}, deadline);
+      const auto context = session_->frames().scope_context({}, deadline, false, "the page");
+      return session_->frames().function_call(*context, function_declaration, {arg}, deadline);
     });
   });
 }
@@ -478,8 +483,9 @@ std::string Page::url() const {
   const auto deadline = Clock::now() + kDefaultTimeout;
   return operation("reading the address of", "the page", kDefaultTimeout, [&] {
     return retrying(deadline, [&] {
-      const auto context = session_->scope_context({}, deadline, false, "the page");
-      return session_->engine_call(*context, "documentUrl", json::array(), deadline, true)
+      const auto context = session_->frames().scope_context({}, deadline, false, "the page");
+      return session_->frames()
+          .engine_call(*context, "documentUrl", json::array(), deadline, true)
           .value("value", std::string());
     });
   });

@@ -42,8 +42,8 @@ std::vector<TickRow> LookupRoot::tick_rows(const std::string& row_css, const std
       " in " + where;
   return detail::translate_failures(doing, timeout, [&] {
     return detail::retrying(deadline, [&] {
-      const auto context = session_->scope_context(scope_, deadline, true, where);
-      const json found = session_->engine_call(
+      const auto context = session_->frames().scope_context(scope_, deadline, true, where);
+      const json found = session_->frames().engine_call(
           *context, "tickRows",
           {selector_to_json(base_), row_css, tick_css, text, detail::remaining(deadline).count()},
           deadline, true);
