@@ -1,10 +1,6 @@
 // The pipe's framing and the connection's handling of what comes through it.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -14,6 +10,7 @@
 #include "browser/launch_args.hpp"
 #include "browser/process.hpp"
 #include "browser/selector.hpp"
+#include "tests/unit/fake_transport.hpp"
 
 using namespace std::chrono_literals;
 using browser::detail::Clock;
@@ -57,48 +54,6 @@ TEST(FrameParser, MalformedMessagesAreErrors) {
   EXPECT_EQ(framed.back(), '\0');
   EXPECT_EQ(framed.find('\0'), framed.size() - 1);
 }
-
-// An in-memory browser end: the test writes what the browser "sends".
-class FakeTransport : public browser::detail::PipeTransport {
- public:
-  void write(std::string_view bytes, std::chrono::steady_clock::time_point) override {
-    std::lock_guard lock(mutex_);
-    written_.append(bytes);
-  }
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return !incoming_.empty() || ended_; });
-    if (incoming_.empty()) return 0;
-    auto& front = incoming_.front();
-    const auto n = std::min(size, front.size() - offset_);
-    std::copy_n(front.data() + offset_, n, buffer);
-    offset_ += n;
-    if (offset_ == front.size()) {
-      incoming_.pop_front();
-      offset_ = 0;
-    }
-    return n;
-  }
-  void interrupt() noexcept override { end(); }
-  void push(const std::string& bytes) {
-    std::lock_guard lock(mutex_);
-    incoming_.push_back(bytes);
-    ready_.notify_all();
-  }
-  void end() {
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-    ready_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::string> incoming_;
-  std::size_t offset_ = 0;
-  std::string written_;
-  bool ended_ = false;
-};
 
 struct ConnectionCase {
   const char* what;
