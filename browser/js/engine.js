@@ -594,6 +594,7 @@
   // leaves the box alone between frames, so a beat read between two slow
   // frames (a loaded machine) would see it standing still. Beats count only
   // where no frame is drawn: a hidden document, or none drawn for a second.
+  const LOAD_WAIT_FOR_TYPING_MS = 5000;
   const actionableCheck = (steps, opts) => {
     let lastEl = null;
     let lastBox = '';
@@ -621,6 +622,13 @@
       if (!stable) return {reason: 'element is not stable'};
       if (opts.enabled && isDisabled(el)) return {reason: 'element is disabled'};
       if (opts.editable && !isEditable(el)) return {reason: 'element is not editable'};
+      // A load handler that moves the focus (a login page's to its first
+      // field) would send the typing that follows into another field: typing
+      // waits for the document's load, for a few seconds at most.
+      if (opts.editable && el.ownerDocument.readyState !== 'complete' &&
+          performance.now() - startedAt < LOAD_WAIT_FOR_TYPING_MS) {
+        return {reason: 'the document is still loading'};
+      }
       if (opts.pointer) {
         // Scrolling here, in the same call, saves a round trip per action.
         if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);

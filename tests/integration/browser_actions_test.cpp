@@ -2,6 +2,8 @@
 // refuse to do.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/support/browser_session.hpp"
 
 using namespace std::chrono_literals;
@@ -83,6 +85,34 @@ TEST_F(BrowserActions, FillReplacesTheContentAndTheValueReadsBack) {
   EXPECT_EQ(input.input_value(), "서버 이름 😀");
   EXPECT_THROW(page().locator("input[name='ro']").fill("x", 800ms), browser::TimeoutError);
   EXPECT_THROW(page().locator("p").fill("x", 800ms), browser::TimeoutError);
+}
+
+// A login page moves the focus to its first field when it has loaded. The
+// typing of a fill must not be split from its focus by that move: it waits
+// for the load. The page's image is held until the page itself asks, some
+// frames after it was parsed, so the fill starts while the page still loads.
+TEST_F(BrowserActions, FillWaitsForTheLoadThatMovesTheFocus) {
+  server_.hold("/img.png");
+  server_.add("/login", R"HTML(<body onload="record('load'); user.focus()">
+      <input id=user><input id=pw type=password onfocus="record('pw-focus')">
+      <img src="/img.png">
+      <script>
+        const order = [];
+        const record = (what) => { order.push(what); document.title = order.join(','); };
+        let frames = 0;
+        const later = () => { if (++frames < 10) requestAnimationFrame(later); else fetch('/go'); };
+        requestAnimationFrame(later);
+      </script></body>)HTML");
+  server_.add("/go", "ok", "text/plain");
+  std::thread releaser([&] {
+    if (server_.wait_for_hits("/go", 1)) server_.release("/img.png");
+  });
+  page().navigate(server_.url("/login"));
+  page().locator("#pw").fill("secret", kSucceedsWithin);
+  releaser.join();
+  EXPECT_EQ(title(), "load,pw-focus");
+  EXPECT_EQ(page().locator("#pw").input_value(), "secret");
+  EXPECT_EQ(page().locator("#user").input_value(), "");
 }
 
 TEST_F(BrowserActions, FillingSomethingThatIsNoInputIsAClearError) {
