@@ -86,6 +86,7 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
     browser::Context context = browser.new_context();
     browser::Page page = context.new_page();
+    if (options.on_page) options.on_page(page);
     // A dialog nobody expected is often the printer's reason for what
     // follows ("항목을 선택하세요."): the log keeps it.
     page.on_dialog([&log](const browser::Dialog& dialog) {

@@ -25,6 +25,9 @@ struct RunOptions {
   // Called as the run enters each phase: "launch", "login", "flow", "logout",
   // "close", and "done" when it has ended (benchmarks time them).
   std::function<void(const char* phase)> on_phase;
+  // Called once the run's page exists (benchmarks read what its operations
+  // cost).
+  std::function<void(const browser::Page& page)> on_page;
 };
 
 // Blocks until the run ends. Every failure passes to the caller unchanged

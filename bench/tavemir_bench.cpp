@@ -3,13 +3,18 @@
 //
 //   tavemir-bench [--printer HOST:PORT] [--action update|delete] [--target NAME]
 //                 [--server-ip IP] [--admin ID] [--password PW] [--runs N]
-//                 [--browser PATH] [--kill-after-login]
+//                 [--browser PATH] [--kill-after-login] [--trace]
 //   tavemir-bench --print-launch-args
 //
 // One JSON line per run, then a summary line with this process's peak RSS and
 // CPU time. Without --action, update and delete runs alternate; against the
 // in-process simulator the book is reset before each run and checked after
 // it. Exit status 0 only if every run succeeded.
+//
+// --trace prints, after each run's line, a table of its steps: for each
+// progress line, the time since the previous one, how much of it the page's
+// protocol calls spent waiting inside the page for the page to be ready, how
+// much the other calls took, and how many calls there were.
 //
 // --kill-after-login (in-process simulator only) kills the browser as soon as
 // the simulator has taken the login, and measures how long the run then takes
@@ -56,6 +61,7 @@ struct Options {
   std::string browser;
   bool print_launch_args = false;
   bool kill_after_login = false;
+  bool trace = false;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -68,6 +74,10 @@ Options parse_options(int argc, char** argv) {
     }
     if (name == "--kill-after-login") {
       options.kill_after_login = true;
+      continue;
+    }
+    if (name == "--trace") {
+      options.trace = true;
       continue;
     }
     if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
@@ -170,6 +180,7 @@ int main(int argc, char** argv) {
   spec.admin_id = options.admin;
   spec.target_name = options.target;
   spec.new_server_ip = options.server_ip;
+  spec.trace = options.trace;
   if (!options.browser.empty()) spec.browsers = {{"chromium", options.browser}};
   if (options.printer.empty()) {
     printer_sim::Options sim_options;
@@ -232,6 +243,7 @@ int main(int argc, char** argv) {
     if (record.ok) ++ok;
     walls.push_back(record.wall_ms);
     bench::print_json_line(bench::to_json(record));
+    if (options.trace) std::fputs(bench::steps_table(record.steps).c_str(), stdout);
   }
   if (sim) sim->stop();
 

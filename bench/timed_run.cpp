@@ -1,32 +1,61 @@
 #include "bench/timed_run.hpp"
-#include "platform/processes.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "bench/leftovers.hpp"
 #include "browser/errors.hpp"
+#include "browser/page.hpp"
+#include "platform/processes.hpp"
 
 namespace bench {
 
 namespace {
-
-class KeepingLog : public automation::Log {
- public:
-  explicit KeepingLog(std::vector<std::string>& lines) : lines_(lines) {}
-  void log(const std::string& message) override { lines_.push_back(message); }
-
- private:
-  std::vector<std::string>& lines_;
-};
 
 using Clock = std::chrono::steady_clock;
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
+
+double ms_of(std::chrono::microseconds spent) {
+  return static_cast<double>(spent.count()) / 1000.0;
+}
+
+// Keeps the progress lines and, once it knows the run's page, what each step
+// between two lines cost.
+class KeepingLog : public automation::Log {
+ public:
+  KeepingLog(std::vector<std::string>& lines, std::vector<StepCost>* steps)
+      : lines_(lines), steps_(steps) {}
+  void log(const std::string& message) override {
+    lines_.push_back(message);
+    if (!steps_ || !page_) return;
+    const auto now = Clock::now();
+    const browser::PageCosts costs = page_->costs();
+    steps_->push_back({message, ms_between(step_started_, now),
+                       ms_of(costs.waiting_for_page - last_.waiting_for_page),
+                       ms_of(costs.own_calls - last_.own_calls), costs.calls - last_.calls});
+    step_started_ = now;
+    last_ = costs;
+  }
+  void watch(const browser::Page& page) {
+    page_ = page;
+    step_started_ = Clock::now();
+    last_ = page.costs();
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+  std::vector<StepCost>* steps_;
+  std::optional<browser::Page> page_;
+  Clock::time_point step_started_;
+  browser::PageCosts last_;
+};
 
 double rounded(double ms) {
   return std::round(ms * 10.0) / 10.0;
@@ -37,8 +66,9 @@ double rounded(double ms) {
 RunRecord timed_run(const RunRequest& spec) {
   RunRecord record;
   record.action = spec.action;
-  KeepingLog log(record.log);
+  KeepingLog log(record.log, spec.trace ? &record.steps : nullptr);
   automation::RunOptions options;
+  if (spec.trace) options.on_page = [&log](const browser::Page& page) { log.watch(page); };
   if (!spec.browsers.empty()) options.browser_candidates = spec.browsers;
   options.on_launch = [&record, &spec](long pid, const std::filesystem::path& profile_dir) {
     record.browser_pid = pid;
@@ -90,6 +120,18 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t mid = values.size() / 2;
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+
+std::string steps_table(const std::vector<StepCost>& steps) {
+  std::string out = "  wall ms | waiting for page | own calls | calls | step\n";
+  char row[128];
+  for (const auto& step : steps) {
+    std::snprintf(row, sizeof row, "%9.1f | %16.1f | %9.1f | %5d | ", step.wall_ms,
+                  step.waiting_for_page_ms, step.own_calls_ms, step.calls);
+    out += row + step.line + "\n";
+  }
+  return out;
 }
 
 }  // namespace bench

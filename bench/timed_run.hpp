@@ -23,6 +23,21 @@ struct RunRequest {
   std::vector<automation::BrowserLocation> browsers;  // empty: the standard ones
   // Called on the run's thread once the browser runs.
   std::function<void(long pid)> on_launch;
+  // Keep what each step cost (RunRecord::steps).
+  bool trace = false;
+};
+
+// One step of a run, from the end of the previous progress line to the end
+// of its own: the time its page's protocol calls spent waiting inside the
+// page for the page to be ready, the time of its other calls, and how many
+// calls it made. The rest of the step's wall time is ours between calls
+// (and pauses between attempts).
+struct StepCost {
+  std::string line;  // the progress line that ended the step
+  double wall_ms = 0;
+  double waiting_for_page_ms = 0;
+  double own_calls_ms = 0;
+  int calls = 0;
 };
 
 struct RunRecord {
@@ -37,6 +52,7 @@ struct RunRecord {
   long browser_pid = 0;
   std::filesystem::path profile_dir;
   std::filesystem::path temp_dir;  // the browser's TMPDIR, read while it ran
+  std::vector<StepCost> steps;     // with RunRequest::trace
 };
 
 // Blocks for the whole run (up to the automation's own time-outs). Never
@@ -48,5 +64,8 @@ RunRecord timed_run(const RunRequest& spec);
 nlohmann::ordered_json to_json(const RunRecord& record);
 
 double median(std::vector<double> values);
+
+// The steps as a table for a reader: one row a step.
+std::string steps_table(const std::vector<StepCost>& steps);
 
 }  // namespace bench

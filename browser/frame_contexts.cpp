@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <vector>
 
 #include "browser_embedded.hpp"
@@ -10,6 +11,14 @@ namespace browser::detail {
 namespace {
 
 constexpr const char* kWorldName = "__tavemir_world__";
+
+// The engine's functions that wait inside the page until the page is ready
+// (the rest answer at once): their time is the page's, not ours.
+bool waits_in_page(const std::string& function) {
+  static const std::set<std::string> waiting = {"waitFor",     "waitActionable", "tickRows",
+                                                "preparePointer", "nextFrame", "framePresented"};
+  return waiting.count(function) > 0;
+}
 
 constexpr const char* kEngineDispatch =
     "function(name, ...args) {"
@@ -139,12 +148,12 @@ void FrameContexts::wait_frame_settled(const std::string& frame_id, Clock::time_
   auto& connection = channel_.connection();
   // Events that have arrived but wait in the queue may already say that the
   // frame is navigating.
-  connection.pump(Clock::now(), [] { return false; });
+  channel_.pump(Clock::now(), [] { return false; });
   const auto settled = [&] { return frame_loads_.settled(frame_id, Clock::now()); };
   while (!settled()) {
     // Wakes at least every 100 ms: a requested navigation that never starts
     // stops counting after a grace period, which no event announces.
-    connection.pump(std::min(deadline, Clock::now() + Ms(100)), settled);
+    channel_.pump(std::min(deadline, Clock::now() + Ms(100)), settled);
     if (connection.closed()) throw ConnectionClosed(connection.close_reason());
     if (!settled() && Clock::now() >= deadline) {
       throw TimeoutError("the frame is still loading \"" + frame_loads_.loading_url(frame_id) +
@@ -218,6 +227,7 @@ json FrameContexts::engine_call(int context, const std::string& function, json a
                                 Clock::time_point deadline, bool by_value) {
   json arguments = json::array({{{"value", function}}});
   for (auto& a : call_arguments(args)) arguments.push_back(std::move(a));
+  const SessionChannel::WaitingForPage waiting(channel_, waits_in_page(function));
   // The page's own timer ends a wait a little before ours, so that its
   // reason for waiting reaches the message.
   const auto reply = checked_call("Runtime.callFunctionOn",
@@ -234,6 +244,7 @@ json FrameContexts::element_call(const ElementHandle& element, const std::string
                                  json args, Clock::time_point deadline, bool by_value) {
   json arguments = json::array({{{"value", function}}});
   for (auto& a : call_arguments(args)) arguments.push_back(std::move(a));
+  const SessionChannel::WaitingForPage waiting(channel_, waits_in_page(function));
   const auto reply = checked_call("Runtime.callFunctionOn",
                                   {{"functionDeclaration", kElementDispatch},
                                    {"objectId", element.object_id},

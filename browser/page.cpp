@@ -491,6 +491,10 @@ std::string Page::url() const {
   });
 }
 
+PageCosts Page::costs() const {
+  return session_->costs();
+}
+
 std::string Page::screenshot_png() const {
   const auto deadline = Clock::now() + kDefaultTimeout;
   return operation("taking a screenshot of", "the page", kDefaultTimeout, [&] {

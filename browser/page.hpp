@@ -219,6 +219,9 @@ class Page : public LookupRoot {
   nlohmann::json evaluate(const std::string& function_declaration,
                           const nlohmann::json& arg = nullptr) const;
   std::string url() const;
+  // What this page's operations have cost so far (for benchmarks: take it
+  // before and after a step).
+  PageCosts costs() const;
   // PNG bytes of the visible area.
   std::string screenshot_png() const;
 

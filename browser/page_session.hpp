@@ -36,6 +36,7 @@ class PageSession {
   bool shown() const { return shown_; }
   const std::string& target_id() const { return target_id_; }
   Connection& connection() { return channel_.connection(); }
+  const PageCosts& costs() const { return channel_.costs(); }
   // A command of the tab's session that no piece owns (geometry, screenshots).
   json call(const std::string& method, json params, Clock::time_point deadline) {
     return channel_.call(method, std::move(params), deadline);

@@ -27,6 +27,17 @@ struct Dialog {
   bool accepted = false;  // false: dismissed, because nothing was armed
 };
 
+// What a page's operations have cost so far, as the protocol calls they
+// made: the time of the calls that wait inside the page (for an element to
+// appear or to hold still, for a row to hold a text, for a layout or a
+// load) and of every other call (resolving, measuring, input events); time
+// spent between calls is in neither.
+struct PageCosts {
+  std::chrono::microseconds waiting_for_page{0};
+  std::chrono::microseconds own_calls{0};
+  int calls = 0;
+};
+
 // Where a lookup runs: the page's main document, or the document inside a
 // chain of frame elements.
 struct Scope {

@@ -20,6 +20,7 @@ class SessionChannel {
 
   // Connection::call on this session.
   json call(const std::string& method, json params, Clock::time_point deadline) {
+    const Timed timed(*this);
     return connection_->call(method, std::move(params), session_id_, deadline);
   }
   // Connection::send on this session: throws ConnectionClosed.
@@ -38,14 +39,55 @@ class SessionChannel {
   // closes meanwhile throws ConnectionClosed rather than passing for a
   // time-out.
   bool pump(Clock::time_point deadline, const std::function<bool()>& done) {
+    const WaitingForPage waiting(*this);
+    const Timed timed(*this, false);
     if (connection_->pump(deadline, done)) return true;
     if (connection_->closed()) throw ConnectionClosed(connection_->close_reason());
     return false;
   }
   Connection& connection() { return *connection_; }
   const std::string& session_id() const { return session_id_; }
+  const PageCosts& costs() const { return costs_; }
+
+  // While one lives, the calls on the channel count as waiting for the page.
+  class WaitingForPage {
+   public:
+    explicit WaitingForPage(SessionChannel& channel, bool waiting = true)
+        : channel_(channel), before_(channel.waiting_) {
+      channel_.waiting_ = before_ || waiting;
+    }
+    ~WaitingForPage() { channel_.waiting_ = before_; }
+    WaitingForPage(const WaitingForPage&) = delete;
+    WaitingForPage& operator=(const WaitingForPage&) = delete;
+
+   private:
+    SessionChannel& channel_;
+    bool before_;
+  };
 
  private:
+  // Adds the time until its end to the channel's costs.
+  class Timed {
+   public:
+    explicit Timed(SessionChannel& channel, bool counts_as_call = true)
+        : channel_(channel), start_(Clock::now()) {
+      if (counts_as_call) ++channel_.costs_.calls;
+    }
+    ~Timed() {
+      const auto spent =
+          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_);
+      (channel_.waiting_ ? channel_.costs_.waiting_for_page : channel_.costs_.own_calls) += spent;
+    }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+   private:
+    SessionChannel& channel_;
+    Clock::time_point start_;
+  };
+
+  PageCosts costs_;
+  bool waiting_ = false;
   std::shared_ptr<Connection> connection_;
   std::string session_id_;
 };
