@@ -103,6 +103,23 @@ constexpr char kPickAndAct[] = R"(function (name, action) {
   });
 })";
 
+// The flows end on the list read anew, as the tool's do: the refresh link
+// empties the list and the page fills it again after its delay.
+constexpr char kReloadList[] = R"(function () {
+  const doc = this.document.querySelector("frame[name='work']").contentDocument;
+  const body = doc.getElementById('ReportListArea_TableBody');
+  doc.querySelector("a[onclick^='reloadList']").click();
+  if (body.rows.length > 0) return;
+  return new Promise((resolve) => {
+    const observer = new doc.defaultView.MutationObserver(() => {
+      if (body.rows.length === 0) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(body, {childList: true});
+  });
+})";
+
 constexpr char kChooseFolderDestination[] = R"(function () {
   const doc = this.document.querySelector("frame[name='work']").contentDocument;
   doc.forms['userForm'].elements['isFolderDestIn'].click();
@@ -237,7 +254,8 @@ void update_flow(bench::FloorPage& page, const Run& run) {
   page.wait_for_document("work", kFolderConfirmPath, since);
   since = page.mark();
   page.call(kConfirmChange);
-  page.wait_for_document("work", kListPath, since, false);
+  page.wait_for_document("work", kListPath, since);
+  page.call(kReloadList, {}, true);
 }
 
 void delete_flow(bench::FloorPage& page, const Run& run) {
@@ -246,7 +264,8 @@ void delete_flow(bench::FloorPage& page, const Run& run) {
   page.wait_for_document("work", kDeleteConfirmPath, since);
   since = page.mark();
   page.call(kConfirmDeletion);
-  page.wait_for_document("work", kListPath, since, false);
+  page.wait_for_document("work", kListPath, since);
+  page.call(kReloadList, {}, true);
 }
 
 void logout(bench::FloorPage& page, long logged_in_at) {
