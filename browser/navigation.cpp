@@ -34,6 +34,8 @@ void Navigation::navigate(const std::string& url, Ms timeout) {
                         "ms exceeded navigating to \"" + url +
                         "\", waiting until \"domcontentloaded\"");
   };
+  // The reply comes once the server has answered: the page's time.
+  const SessionChannel::WaitingForPage waiting(channel_);
   json reply;
   try {
     reply = channel_.call("Page.navigate", {{"url", url}, {"frameId", frames_.main_frame_id()}},
