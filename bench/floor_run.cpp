@@ -30,6 +30,7 @@
 #include "bench/json_line.hpp"
 #include "bench/leftovers.hpp"
 #include "bench/process_figures.hpp"
+#include "bench/run_flags.hpp"
 #include "bench/timed_run.hpp"
 #include "printer_sim/simulator.hpp"
 
@@ -149,49 +150,6 @@ constexpr char kClickLogout[] = R"(function () {
   this.document.querySelector("frame[name='header']").contentDocument
       .querySelector("a[onclick^='doLogout']").click();
 })";
-
-struct Options {
-  std::string printer;
-  std::optional<std::string> action;
-  std::string target = "영업팀 공유";
-  std::string server_ip = "192.0.2.10";
-  std::string admin = "admin";
-  std::optional<std::string> password;
-  int runs = 1;
-  std::string browser;
-};
-
-Options parse_options(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
-    const std::string value = argv[++i];
-    if (name == "--printer")
-      options.printer = value;
-    else if (name == "--action")
-      options.action = value;
-    else if (name == "--target")
-      options.target = value;
-    else if (name == "--server-ip")
-      options.server_ip = value;
-    else if (name == "--admin")
-      options.admin = value;
-    else if (name == "--password")
-      options.password = value;
-    else if (name == "--runs")
-      options.runs = std::stoi(value);
-    else if (name == "--browser")
-      options.browser = value;
-    else
-      throw std::invalid_argument("unknown option " + name);
-  }
-  if (options.action && *options.action != "update" && *options.action != "delete") {
-    throw std::invalid_argument("--action takes update or delete");
-  }
-  if (options.runs < 1) throw std::invalid_argument("--runs takes a positive count");
-  return options;
-}
 
 struct Run {
   std::string printer;
@@ -320,9 +278,9 @@ bench::RunRecord floor_run(const std::filesystem::path& browser, const Run& run)
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  bench::RunFlags options;
   try {
-    options = parse_options(argc, argv);
+    options = bench::parse_run_flags(argc, argv, {});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavemir-floor: %s\n", e.what());
     return 2;

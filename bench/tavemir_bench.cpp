@@ -40,6 +40,7 @@
 #include "bench/book_check.hpp"
 #include "bench/json_line.hpp"
 #include "bench/process_figures.hpp"
+#include "bench/run_flags.hpp"
 #include "bench/timed_run.hpp"
 #include "browser/launch_args.hpp"
 #include "printer_sim/simulator.hpp"
@@ -50,15 +51,7 @@ namespace {
 // the factory default (empty).
 constexpr char kSimPassword[] = "bench-pw";
 
-struct Options {
-  std::string printer;
-  std::optional<std::string> action;
-  std::string target = "영업팀 공유";
-  std::string server_ip = "192.0.2.10";
-  std::string admin = "admin";
-  std::optional<std::string> password;
-  int runs = 10;
-  std::string browser;
+struct Options : bench::RunFlags {
   bool print_launch_args = false;
   bool kill_after_login = false;
   bool trace = false;
@@ -66,45 +59,13 @@ struct Options {
 
 Options parse_options(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (name == "--print-launch-args") {
-      options.print_launch_args = true;
-      continue;
-    }
-    if (name == "--kill-after-login") {
-      options.kill_after_login = true;
-      continue;
-    }
-    if (name == "--trace") {
-      options.trace = true;
-      continue;
-    }
-    if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
-    const std::string value = argv[++i];
-    if (name == "--printer")
-      options.printer = value;
-    else if (name == "--action")
-      options.action = value;
-    else if (name == "--target")
-      options.target = value;
-    else if (name == "--server-ip")
-      options.server_ip = value;
-    else if (name == "--admin")
-      options.admin = value;
-    else if (name == "--password")
-      options.password = value;
-    else if (name == "--runs")
-      options.runs = std::stoi(value);
-    else if (name == "--browser")
-      options.browser = value;
-    else
-      throw std::invalid_argument("unknown option " + name);
-  }
-  if (options.action && *options.action != "update" && *options.action != "delete") {
-    throw std::invalid_argument("--action takes update or delete");
-  }
-  if (options.runs < 1) throw std::invalid_argument("--runs takes a positive count");
+  bench::RunFlags defaults;
+  defaults.runs = 10;
+  static_cast<bench::RunFlags&>(options) =
+      bench::parse_run_flags(argc, argv, defaults,
+                             {{"--print-launch-args", &options.print_launch_args},
+                              {"--kill-after-login", &options.kill_after_login},
+                              {"--trace", &options.trace}});
   if (options.kill_after_login && !options.printer.empty()) {
     throw std::invalid_argument("--kill-after-login needs the in-process simulator");
   }
