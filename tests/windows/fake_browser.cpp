@@ -26,13 +26,7 @@
 //   --fake-ignore-close        Browser.close gets no answer and changes nothing
 //   --fake-child=<profile|->   the copy Fake.startChild makes; with
 //   --fake-ready=<event>       it sets that named event once it holds the file
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.hpp"
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 

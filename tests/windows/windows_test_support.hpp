@@ -3,13 +3,7 @@
 // folders, environment, files, process ends): a child program run to its
 // end, whether Wine runs them, and an end for every process a failed test
 // left. Windows only.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.hpp"
 
 #include <chrono>
 #include <filesystem>
