@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,8 +40,14 @@ class SessionChannel {
   // closes meanwhile throws ConnectionClosed rather than passing for a
   // time-out.
   bool pump(Clock::time_point deadline, const std::function<bool()>& done) {
-    const WaitingForPage waiting(*this);
-    const Timed timed(*this, false);
+    // Only a pump that may block waits for the page; one that hands out the
+    // events already here costs nothing worth counting.
+    std::optional<WaitingForPage> waiting;
+    std::optional<Timed> timed;
+    if (deadline > Clock::now()) {
+      waiting.emplace(*this);
+      timed.emplace(*this, false);
+    }
     if (connection_->pump(deadline, done)) return true;
     if (connection_->closed()) throw ConnectionClosed(connection_->close_reason());
     return false;

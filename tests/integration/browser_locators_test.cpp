@@ -169,6 +169,30 @@ TEST_F(BrowserLocators, HeaderColumnOfTheTableAroundTheFirstMatch) {
   }
 }
 
+// What a page's calls cost is kept apart: waits inside the page on one side,
+// the calls that answer at once on the other.
+TEST_F(BrowserLocators, CostsTellWaitsInThePageFromOtherCalls) {
+  server_.add("/late", R"HTML(<body><script>
+      let frames = 0;
+      const later = () => {
+        if (++frames < 5) return requestAnimationFrame(later);
+        document.body.insertAdjacentHTML('beforeend', '<p id=late>늦게</p>');
+      };
+      requestAnimationFrame(later);
+    </script></body>)HTML");
+  page().navigate(server_.url("/late"));
+  const browser::PageCosts before = page().costs();
+  page().locator("#late").wait_for(browser::WaitState::Visible, kSucceedsWithin);
+  const browser::PageCosts waited = page().costs();
+  EXPECT_GT(waited.calls, before.calls);
+  EXPECT_GT(waited.waiting_for_page, before.waiting_for_page);
+  EXPECT_EQ(page().locator("p").count(), 1);
+  const browser::PageCosts counted = page().costs();
+  EXPECT_GT(counted.calls, waited.calls);
+  EXPECT_GT(counted.own_calls, waited.own_calls);
+  EXPECT_EQ(counted.waiting_for_page, waited.waiting_for_page);
+}
+
 TEST_F(BrowserLocators, InvalidCssIsAClearError) {
   server_.add("/p", "<p>x</p>");
   page().navigate(server_.url("/p"));
