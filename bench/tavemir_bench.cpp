@@ -137,30 +137,30 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<printer_sim::Simulator> sim;
-  bench::RunRequest spec;
-  spec.admin_id = options.admin;
-  spec.target_name = options.target;
-  spec.new_server_ip = options.server_ip;
-  spec.trace = options.trace;
-  if (!options.browser.empty()) spec.browsers = {{"chromium", options.browser}};
+  bench::RunRequest request;
+  request.admin_id = options.admin;
+  request.target_name = options.target;
+  request.new_server_ip = options.server_ip;
+  request.trace = options.trace;
+  if (!options.browser.empty()) request.browsers = {{"chromium", options.browser}};
   if (options.printer.empty()) {
     printer_sim::Options sim_options;
     sim_options.password = options.password.value_or(kSimPassword);
     sim_options.admin_id = options.admin;
     sim = std::make_unique<printer_sim::Simulator>(sim_options);
     sim->start();
-    spec.printer = sim->address();
-    spec.admin_pw = sim_options.password;
+    request.printer = sim->address();
+    request.admin_pw = sim_options.password;
   } else {
-    spec.printer = options.printer;
-    spec.admin_pw = options.password.value_or("");
+    request.printer = options.printer;
+    request.admin_pw = options.password.value_or("");
   }
 
   std::vector<double> walls;
   std::vector<double> kill_latencies;
   int ok = 0;
   for (int run = 0; run < options.runs; ++run) {
-    spec.action = options.action.value_or(run % 2 == 0 ? "update" : "delete");
+    request.action = options.action.value_or(run % 2 == 0 ? "update" : "delete");
     std::vector<printer_sim::Entry> before;
     if (sim) {
       sim->reset();
@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<LoginKiller> killer;
     if (options.kill_after_login) {
       killer = std::make_unique<LoginKiller>(*sim);
-      spec.on_launch = [&killer](long pid) { killer->launched(pid); };
+      request.on_launch = [&killer](long pid) { killer->launched(pid); };
     }
-    bench::RunRecord record = bench::timed_run(spec);
+    bench::RunRecord record = bench::timed_run(request);
     const auto returned_at = Clock::now();
     if (killer) {
       killer->finish();
@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (sim && record.ok) {
-      std::string problem = bench::book_change_error(before, sim->entries(), spec.action,
-                                                     spec.target_name, spec.new_server_ip);
+      std::string problem = bench::book_change_error(before, sim->entries(), request.action,
+                                                     request.target_name, request.new_server_ip);
       if (problem.empty() && sim->admin_logged_in()) problem = "the admin session is still open";
       if (!problem.empty()) {
         record.ok = false;

@@ -72,25 +72,25 @@ int main(int argc, char** argv) {
 
   try {
     bench::PrinterProcess printer(printer_program, kPassword);
-    bench::RunRequest spec;
-    spec.printer = printer.address();
-    spec.admin_pw = kPassword;
-    spec.target_name = kTarget;
-    spec.new_server_ip = kServer;
-    if (!browser.empty()) spec.browsers = {{"chromium", browser}};
+    bench::RunRequest request;
+    request.printer = printer.address();
+    request.admin_pw = kPassword;
+    request.target_name = kTarget;
+    request.new_server_ip = kServer;
+    if (!browser.empty()) request.browsers = {{"chromium", browser}};
 
     const Sample start{bench::open_fd_count(), bench::thread_count(), bench::rss_kb()};
     std::vector<Sample> samples;
     int ok = 0;
     int runs_with_leftovers = 0;
     for (int run = 0; run < runs; ++run) {
-      spec.action = run % 2 == 0 ? "update" : "delete";
+      request.action = run % 2 == 0 ? "update" : "delete";
       printer.reset();
       const auto before = printer.entries();
-      bench::RunRecord record = bench::timed_run(spec);
+      bench::RunRecord record = bench::timed_run(request);
       if (record.ok) {
-        std::string problem = bench::book_change_error(before, printer.entries(), spec.action,
-                                                       spec.target_name, spec.new_server_ip);
+        std::string problem = bench::book_change_error(before, printer.entries(), request.action,
+                                                       request.target_name, request.new_server_ip);
         if (problem.empty() && printer.admin_logged_in()) problem = "the session is still open";
         if (!problem.empty()) {
           record.ok = false;

@@ -63,18 +63,18 @@ double rounded(double ms) {
 
 }  // namespace
 
-RunRecord timed_run(const RunRequest& spec) {
+RunRecord timed_run(const RunRequest& request) {
   RunRecord record;
-  record.action = spec.action;
-  KeepingLog log(record.log, spec.trace ? &record.steps : nullptr);
+  record.action = request.action;
+  KeepingLog log(record.log, request.trace ? &record.steps : nullptr);
   automation::RunOptions options;
-  if (spec.trace) options.on_page = [&log](const browser::Page& page) { log.watch(page); };
-  if (!spec.browsers.empty()) options.browser_candidates = spec.browsers;
-  options.on_launch = [&record, &spec](long pid, const std::filesystem::path& profile_dir) {
+  if (request.trace) options.on_page = [&log](const browser::Page& page) { log.watch(page); };
+  if (!request.browsers.empty()) options.browser_candidates = request.browsers;
+  options.on_launch = [&record, &request](long pid, const std::filesystem::path& profile_dir) {
     record.browser_pid = pid;
     record.profile_dir = profile_dir;
     record.temp_dir = platform::proc_environment_value(pid, "TMPDIR");
-    if (spec.on_launch) spec.on_launch(pid);
+    if (request.on_launch) request.on_launch(pid);
   };
   std::string phase;
   Clock::time_point phase_started;
@@ -86,8 +86,8 @@ RunRecord timed_run(const RunRequest& spec) {
   };
   const auto started = Clock::now();
   try {
-    automation::run_action(spec.printer, spec.admin_id, spec.admin_pw, spec.action,
-                           spec.target_name, spec.new_server_ip, false, log, options);
+    automation::run_action(request.printer, request.admin_id, request.admin_pw, request.action,
+                           request.target_name, request.new_server_ip, false, log, options);
     record.ok = true;
   } catch (const browser::TimeoutError& e) {
     record.error = e.what();

@@ -57,7 +57,7 @@ struct RunRecord {
 
 // Blocks for the whole run (up to the automation's own time-outs). Never
 // throws but std::bad_alloc.
-RunRecord timed_run(const RunRequest& spec);
+RunRecord timed_run(const RunRequest& request);
 
 // {"action":…,"ok":…,"error":…|null,"wall_ms":…,"phases":{…}}, and the
 // progress lines as "log" when the run failed.

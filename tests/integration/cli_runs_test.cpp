@@ -23,7 +23,7 @@ using test_support::describe;
 using test_support::kAdminPassword;
 using test_support::lines_of;
 using test_support::ProgramResult;
-using test_support::ProgramSpec;
+using test_support::ProgramLaunch;
 using test_support::with_entry_replaced;
 using test_support::without_entry;
 using namespace std::chrono_literals;
@@ -55,8 +55,8 @@ class CliRuns : public ::testing::Test {
   }
 
   // The password from the environment, as a scheduled task would give it.
-  ProgramSpec spawn(std::vector<std::string> args) const {
-    ProgramSpec spawn = test_support::tavemir_cli(std::move(args));
+  ProgramLaunch spawn(std::vector<std::string> args) const {
+    ProgramLaunch spawn = test_support::tavemir_cli(std::move(args));
     spawn.env = {{"TAVEMIR_PASSWORD", kAdminPassword}, {"TMPDIR", tmp_.string()}};
     return spawn;
   }
@@ -208,7 +208,7 @@ TEST_F(CliRuns, EntriesJsonCarriesTheNames) {
 
 TEST_F(CliRuns, PasswordFromStandardInputIsUsedAndNeverEchoed) {
   auto& sim = add_printer();
-  ProgramSpec from_stdin = spawn({"update", "--target", "scan", "--server-ip", kNewServer,
+  ProgramLaunch from_stdin = spawn({"update", "--target", "scan", "--server-ip", kNewServer,
                                   "--printer", sim.address(), "--password-stdin"});
   from_stdin.env["TAVEMIR_PASSWORD"] = std::nullopt;
   from_stdin.input = std::string(kAdminPassword) + "\r\n";
@@ -221,7 +221,7 @@ TEST_F(CliRuns, PasswordFromStandardInputIsUsedAndNeverEchoed) {
 
 TEST_F(CliRuns, WithoutAnyPasswordSourceItRefusesBeforeAnyBrowser) {
   auto& sim = add_printer();
-  ProgramSpec none = spawn({"entries", "--printer", sim.address()});
+  ProgramLaunch none = spawn({"entries", "--printer", sim.address()});
   none.env["TAVEMIR_PASSWORD"] = std::nullopt;
   const ProgramResult result = test_support::run_program(none);
   EXPECT_EQ(result.status, 2);

@@ -21,14 +21,14 @@ using test_support::kAdminPassword;
 // tavemir-cli with an operator's terminal: standard input, output and error
 // are all one pseudo-terminal, which the test reads (out()) and types into
 // (write()). The password comes from the operator unless `env` gives it.
-test_support::ProgramSpec at_terminal(std::vector<std::string> args,
+test_support::ProgramLaunch at_terminal(std::vector<std::string> args,
                                       std::map<std::string, std::optional<std::string>> env) {
-  test_support::ProgramSpec spec = test_support::tavemir_cli(std::move(args));
-  spec.input.reset();
-  spec.terminal = true;
-  spec.env = std::move(env);
-  spec.env.emplace("TAVEMIR_PASSWORD", std::nullopt);
-  return spec;
+  test_support::ProgramLaunch request = test_support::tavemir_cli(std::move(args));
+  request.input.reset();
+  request.terminal = true;
+  request.env = std::move(env);
+  request.env.emplace("TAVEMIR_PASSWORD", std::nullopt);
+  return request;
 }
 
 printer_sim::Options with_password() {

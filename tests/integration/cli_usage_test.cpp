@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::lines_of;
 using test_support::ProgramResult;
-using test_support::ProgramSpec;
+using test_support::ProgramLaunch;
 
 constexpr char kSecret[] = "cli-usage-Secret-4711";
 
@@ -46,8 +46,8 @@ class CliUsage : public ::testing::Test {
     fs::permissions(script, fs::perms::owner_all);
   }
 
-  ProgramSpec spawn(std::vector<std::string> args) const {
-    ProgramSpec spawn = test_support::tavemir_cli(std::move(args));
+  ProgramLaunch spawn(std::vector<std::string> args) const {
+    ProgramLaunch spawn = test_support::tavemir_cli(std::move(args));
     spawn.env = {{"TAVEMIR_PASSWORD", kSecret},
                  {"TMPDIR", (dir_ / "tmp").string()},
                  {"PATH", (dir_ / "bin").string() + ":/usr/bin:/bin"}};

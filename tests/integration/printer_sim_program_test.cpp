@@ -19,11 +19,11 @@ using namespace std::chrono_literals;
 constexpr auto kExitWait = 20s;
 
 // printer-sim with `args`, its standard input a pipe that stays open.
-test_support::ProgramSpec printer_sim(std::vector<std::string> args) {
-  test_support::ProgramSpec spec;
-  spec.program = test_support::test_bin_dir() / "printer-sim";
-  spec.args = std::move(args);
-  return spec;
+test_support::ProgramLaunch printer_sim(std::vector<std::string> args) {
+  test_support::ProgramLaunch request;
+  request.program = test_support::test_bin_dir() / "printer-sim";
+  request.args = std::move(args);
+  return request;
 }
 
 // Starts the program and reads its first line; returns the port it names.

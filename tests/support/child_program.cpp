@@ -52,8 +52,8 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-ChildProgram::ChildProgram(const ProgramSpec& spec) {
-  const std::string program = spec.program.string();
+ChildProgram::ChildProgram(const ProgramLaunch& request) {
+  const std::string program = request.program.string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_t attributes;
@@ -61,7 +61,7 @@ ChildProgram::ChildProgram(const ProgramSpec& spec) {
   int child_ends[3] = {-1, -1, -1};
   std::string terminal_name;
   bool ready = true;
-  if (spec.terminal) {
+  if (request.terminal) {
     out_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     char name[128];
     ready = out_fd_ >= 0 && ::grantpt(out_fd_) == 0 && ::unlockpt(out_fd_) == 0 &&
@@ -96,9 +96,9 @@ ChildProgram::ChildProgram(const ProgramSpec& spec) {
   }
   int rc = ready ? 0 : errno;
   if (ready) {
-    std::vector<std::string> env_storage = environment_with(spec.env);
+    std::vector<std::string> env_storage = environment_with(request.env);
     std::vector<std::string> arg_storage{program};
-    arg_storage.insert(arg_storage.end(), spec.args.begin(), spec.args.end());
+    arg_storage.insert(arg_storage.end(), request.args.begin(), request.args.end());
     const std::vector<char*> envp = pointers_to(env_storage);
     const std::vector<char*> argv = pointers_to(arg_storage);
     rc = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
@@ -113,9 +113,9 @@ ChildProgram::ChildProgram(const ProgramSpec& spec) {
     close_fd(err_fd_);
     throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
   }
-  if (spec.input) {
+  if (request.input) {
     // Small enough for the pipe's buffer: nothing waits on the program here.
-    write(*spec.input);
+    write(*request.input);
     close_input();
   }
 }
@@ -228,8 +228,8 @@ int ChildProgram::wait(std::chrono::milliseconds limit) {
   return -1;
 }
 
-ProgramResult run_program(const ProgramSpec& spec, std::chrono::milliseconds limit) {
-  ChildProgram program(spec);
+ProgramResult run_program(const ProgramLaunch& request, std::chrono::milliseconds limit) {
+  ChildProgram program(request);
   ProgramResult result;
   result.status = program.wait(limit);
   result.out = program.out();

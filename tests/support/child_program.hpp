@@ -14,7 +14,7 @@
 
 namespace test_support {
 
-struct ProgramSpec {
+struct ProgramLaunch {
   std::filesystem::path program;
   std::vector<std::string> args;
   // Set (a value) or removed (nothing) on top of this process's environment.
@@ -31,7 +31,7 @@ struct ProgramSpec {
 class ChildProgram {
  public:
   // Starts the program. Throws std::runtime_error if it cannot.
-  explicit ChildProgram(const ProgramSpec& spec);
+  explicit ChildProgram(const ProgramLaunch& request);
   ~ChildProgram();  // kills and reaps it if it still runs
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
@@ -81,7 +81,7 @@ struct ProgramResult {
 };
 
 // Runs it to the end (killed after `limit`).
-ProgramResult run_program(const ProgramSpec& spec,
+ProgramResult run_program(const ProgramLaunch& request,
                           std::chrono::milliseconds limit = std::chrono::seconds(240));
 
 }  // namespace test_support

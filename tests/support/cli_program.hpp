@@ -10,12 +10,12 @@
 
 namespace test_support {
 
-inline ProgramSpec tavemir_cli(std::vector<std::string> args) {
-  ProgramSpec spec;
-  spec.program = test_bin_dir() / "tavemir-cli";
-  spec.args = std::move(args);
-  spec.input = "";
-  return spec;
+inline ProgramLaunch tavemir_cli(std::vector<std::string> args) {
+  ProgramLaunch request;
+  request.program = test_bin_dir() / "tavemir-cli";
+  request.args = std::move(args);
+  request.input = "";
+  return request;
 }
 
 }  // namespace test_support
