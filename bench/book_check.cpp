@@ -33,4 +33,16 @@ std::string book_change_error(const std::vector<printer_sim::Entry>& before,
   return "the book differs";
 }
 
+void check_simulator_after(RunRecord& record, const printer_sim::Simulator& sim,
+                           const std::vector<printer_sim::Entry>& before, const std::string& target,
+                           const std::string& new_server_ip) {
+  if (!record.ok) return;
+  std::string problem =
+      book_change_error(before, sim.entries(), record.action, target, new_server_ip);
+  if (problem.empty() && sim.admin_logged_in()) problem = "the admin session is still open";
+  if (problem.empty()) return;
+  record.ok = false;
+  record.error = "simulator: " + problem;
+}
+
 }  // namespace bench

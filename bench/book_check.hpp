@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timed_run.hpp"
 #include "printer_sim/simulator.hpp"
 
 namespace bench {
@@ -15,5 +16,12 @@ std::string book_change_error(const std::vector<printer_sim::Entry>& before,
                               const std::vector<printer_sim::Entry>& after,
                               const std::string& action, const std::string& target,
                               const std::string& new_server_ip);
+
+// Fails a run that succeeded when the simulator shows otherwise: its book
+// changed otherwise than book_change_error allows, or the admin session is
+// still open (no logout arrived).
+void check_simulator_after(RunRecord& record, const printer_sim::Simulator& sim,
+                           const std::vector<printer_sim::Entry>& before, const std::string& target,
+                           const std::string& new_server_ip);
 
 }  // namespace bench

@@ -322,15 +322,7 @@ int main(int argc, char** argv) {
       before = sim->entries();
     }
     bench::RunRecord record = floor_run(browser, run);
-    if (sim && record.ok) {
-      std::string problem =
-          bench::book_change_error(before, sim->entries(), run.action, run.target, run.server_ip);
-      if (problem.empty() && sim->admin_logged_in()) problem = "the admin session is still open";
-      if (!problem.empty()) {
-        record.ok = false;
-        record.error = "simulator: " + problem;
-      }
-    }
+    if (sim) bench::check_simulator_after(record, *sim, before, run.target, run.server_ip);
     if (record.ok) ++ok;
     walls.push_back(record.wall_ms);
     bench::print_json_line(bench::to_json(record));

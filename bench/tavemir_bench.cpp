@@ -192,14 +192,9 @@ int main(int argc, char** argv) {
       bench::print_json_line(line);
       continue;
     }
-    if (sim && record.ok) {
-      std::string problem = bench::book_change_error(before, sim->entries(), request.action,
-                                                     request.target_name, request.new_server_ip);
-      if (problem.empty() && sim->admin_logged_in()) problem = "the admin session is still open";
-      if (!problem.empty()) {
-        record.ok = false;
-        record.error = "simulator: " + problem;
-      }
+    if (sim) {
+      bench::check_simulator_after(record, *sim, before, request.target_name,
+                                   request.new_server_ip);
     }
     if (record.ok) ++ok;
     walls.push_back(record.wall_ms);
