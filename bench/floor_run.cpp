@@ -38,7 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kSimPassword[] = "bench-pw";
 // Each wait on a page gets the automation's default action time-out.
 constexpr std::chrono::milliseconds kTimeout = 30000ms;
 
@@ -160,29 +159,6 @@ struct Run {
   std::string server_ip;
 };
 
-using Clock = std::chrono::steady_clock;
-
-// Times the phases as timed_run names them.
-class Phases {
- public:
-  explicit Phases(bench::RunRecord& record) : record_(record) {}
-  // Ends the current phase, if any, and starts `next` ("" for none).
-  void enter(const std::string& next) {
-    const auto now = Clock::now();
-    if (!current_.empty()) record_.phases.emplace_back(current_ + "_ms", ms(started_, now));
-    current_ = next;
-    started_ = now;
-  }
-  static double ms(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-  }
-
- private:
-  bench::RunRecord& record_;
-  std::string current_;
-  Clock::time_point started_;
-};
-
 void login(bench::FloorPage& page, const Run& run) {
   page.navigate("http://" + run.printer + kEntryPath);
   // The page was loaded with its header: the link is there once it has.
@@ -235,9 +211,8 @@ void logout(bench::FloorPage& page, long logged_in_at) {
 bench::RunRecord floor_run(const std::filesystem::path& browser, const Run& run) {
   bench::RunRecord record;
   record.action = run.action;
-  Phases phases(record);
-  const auto started = Clock::now();
-  try {
+  bench::PhaseClock phases(record);
+  bench::record_outcome(record, [&] {
     phases.enter("launch");
     bench::FloorPage page(browser, kTimeout);
     record.browser_pid = page.pid();
@@ -256,15 +231,8 @@ bench::RunRecord floor_run(const std::filesystem::path& browser, const Run& run)
     logout(page, before_login);
     phases.enter("close");
     page.close();
-    record.ok = true;
-  } catch (const browser::TimeoutError& e) {
-    record.error = e.what();
-    record.timed_out = true;
-  } catch (const std::exception& e) {
-    record.error = e.what();
-  }
+  });
   phases.enter("");
-  record.wall_ms = Phases::ms(started, Clock::now());
   if (record.browser_pid != 0) {
     const auto left = bench::leftovers(record.browser_pid, record.profile_dir, record.temp_dir);
     if (!left.empty() && record.ok) {
@@ -295,22 +263,14 @@ int main(int argc, char** argv) {
     browser = found->path;
   }
 
-  std::unique_ptr<printer_sim::Simulator> sim;
-  Run run{.printer = options.printer,
+  bench::RunPrinter printer = bench::run_printer(options);
+  printer_sim::Simulator* const sim = printer.sim.get();
+  Run run{.printer = printer.address,
           .admin = options.admin,
-          .password = options.password.value_or(""),
+          .password = printer.password,
           .action = {},
           .target = options.target,
           .server_ip = options.server_ip};
-  if (options.printer.empty()) {
-    printer_sim::Options sim_options;
-    sim_options.password = options.password.value_or(kSimPassword);
-    sim_options.admin_id = options.admin;
-    sim = std::make_unique<printer_sim::Simulator>(sim_options);
-    sim->start();
-    run.printer = sim->address();
-    run.password = sim_options.password;
-  }
 
   std::vector<double> walls;
   int ok = 0;

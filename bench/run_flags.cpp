@@ -40,4 +40,21 @@ RunFlags parse_run_flags(int argc, char** argv, RunFlags flags,
   return flags;
 }
 
+RunPrinter run_printer(const RunFlags& flags) {
+  RunPrinter printer;
+  if (!flags.printer.empty()) {
+    printer.address = flags.printer;
+    printer.password = flags.password.value_or("");  // the factory default
+    return printer;
+  }
+  printer_sim::Options options;
+  options.password = flags.password.value_or("bench-pw");
+  options.admin_id = flags.admin;
+  printer.sim = std::make_unique<printer_sim::Simulator>(options);
+  printer.sim->start();
+  printer.address = printer.sim->address();
+  printer.password = options.password;
+  return printer;
+}
+
 }  // namespace bench

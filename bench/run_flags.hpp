@@ -2,8 +2,11 @@
 // The options of whole benchmark runs, as tavemir-bench and tavemir-floor
 // take them, so that bench/compare can call both alike.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "printer_sim/simulator.hpp"
 
 namespace bench {
 
@@ -23,5 +26,15 @@ struct RunFlags {
 // Throws std::invalid_argument for an unknown or incomplete option.
 RunFlags parse_run_flags(int argc, char** argv, RunFlags flags,
                          const std::map<std::string, bool*>& switches = {});
+
+// Where the runs go: the printer the flags name, or, when they name none, a
+// simulator started here with the flags' admin and password (a benchmark's
+// own when none is given).
+struct RunPrinter {
+  std::unique_ptr<printer_sim::Simulator> sim;  // null for a named printer
+  std::string address;                          // HOST:PORT
+  std::string password;
+};
+RunPrinter run_printer(const RunFlags& flags);
 
 }  // namespace bench

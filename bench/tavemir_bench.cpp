@@ -47,10 +47,6 @@
 
 namespace {
 
-// The in-process simulator's password; any other printer gets --password or
-// the factory default (empty).
-constexpr char kSimPassword[] = "bench-pw";
-
 struct Options : bench::RunFlags {
   bool print_launch_args = false;
   bool kill_after_login = false;
@@ -136,25 +132,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::unique_ptr<printer_sim::Simulator> sim;
+  bench::RunPrinter printer = bench::run_printer(options);
+  printer_sim::Simulator* const sim = printer.sim.get();
   bench::RunRequest request;
+  request.printer = printer.address;
+  request.admin_pw = printer.password;
   request.admin_id = options.admin;
   request.target_name = options.target;
   request.new_server_ip = options.server_ip;
   request.trace = options.trace;
   if (!options.browser.empty()) request.browsers = {{"chromium", options.browser}};
-  if (options.printer.empty()) {
-    printer_sim::Options sim_options;
-    sim_options.password = options.password.value_or(kSimPassword);
-    sim_options.admin_id = options.admin;
-    sim = std::make_unique<printer_sim::Simulator>(sim_options);
-    sim->start();
-    request.printer = sim->address();
-    request.admin_pw = sim_options.password;
-  } else {
-    request.printer = options.printer;
-    request.admin_pw = options.password.value_or("");
-  }
 
   std::vector<double> walls;
   std::vector<double> kill_latencies;

@@ -76,18 +76,28 @@ RunRecord timed_run(const RunRequest& request) {
     record.temp_dir = platform::proc_environment_value(pid, "TMPDIR");
     if (request.on_launch) request.on_launch(pid);
   };
-  std::string phase;
-  Clock::time_point phase_started;
+  PhaseClock phases(record);
   options.on_phase = [&](const char* next) {
-    const auto now = Clock::now();
-    if (!phase.empty()) record.phases.emplace_back(phase + "_ms", ms_between(phase_started, now));
-    phase = next == std::string("done") ? "" : next;
-    phase_started = now;
+    phases.enter(next == std::string("done") ? "" : next);
   };
-  const auto started = Clock::now();
-  try {
+  record_outcome(record, [&] {
     automation::run_action(request.printer, request.admin_id, request.admin_pw, request.action,
                            request.target_name, request.new_server_ip, false, log, options);
+  });
+  return record;
+}
+
+void PhaseClock::enter(const std::string& next) {
+  const auto now = Clock::now();
+  if (!current_.empty()) record_.phases.emplace_back(current_ + "_ms", ms_between(started_, now));
+  current_ = next;
+  started_ = now;
+}
+
+void record_outcome(RunRecord& record, const std::function<void()>& body) {
+  const auto started = Clock::now();
+  try {
+    body();
     record.ok = true;
   } catch (const browser::TimeoutError& e) {
     record.error = e.what();
@@ -98,7 +108,6 @@ RunRecord timed_run(const RunRequest& request) {
     record.error = "unknown error";
   }
   record.wall_ms = ms_between(started, Clock::now());
-  return record;
 }
 
 nlohmann::ordered_json to_json(const RunRecord& record) {
@@ -121,7 +130,6 @@ double median(std::vector<double> values) {
   const std::size_t mid = values.size() / 2;
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
-
 
 std::string steps_table(const std::vector<StepCost>& steps) {
   std::string out = "  wall ms | waiting for page | own calls | calls | step\n";

@@ -1,6 +1,7 @@
 #pragma once
 // One run_action, timed as a whole and phase by phase, its outcome kept
 // rather than thrown: what a benchmark prints for one run.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -54,6 +55,25 @@ struct RunRecord {
   std::filesystem::path temp_dir;  // the browser's TMPDIR, read while it ran
   std::vector<StepCost> steps;     // with RunRequest::trace
 };
+
+// Times the phases of a run into RunRecord::phases, named "launch_ms",
+// "login_ms", ... in the order they were entered.
+class PhaseClock {
+ public:
+  explicit PhaseClock(RunRecord& record) : record_(record) {}
+  // Ends the current phase, if any, and starts `next` ("" for none).
+  void enter(const std::string& next);
+
+ private:
+  RunRecord& record_;
+  std::string current_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+// Runs `body` (a whole run) and keeps its outcome in `record`: ok, or the
+// error's text (timed_out for a browser::TimeoutError), and the wall time.
+// Never throws but std::bad_alloc.
+void record_outcome(RunRecord& record, const std::function<void()>& body);
 
 // Blocks for the whole run (up to the automation's own time-outs). Never
 // throws but std::bad_alloc.
