@@ -71,6 +71,9 @@ App::App(WindowServices services, QWidget* parent)
       log_text(new LogView(kLogLines, this)),
       logger(log_text),
       services_(std::move(services)) {
+  // A run blocks this thread for up to a minute without a log line; the
+  // log's redraw step while it waits keeps the window drawn and answering.
+  services_.run_options.idle_hook = &UILogger::redraw;
   if (services_.boxes) {
     boxes_ = services_.boxes.get();
   } else {

@@ -48,6 +48,13 @@ void UILogger::append_to_view(const std::string& line) noexcept {
     bar->setValue(bar->maximum());
     view->setReadOnly(true);
     // A run blocks the event loop; this is what makes each line show at once.
+    redraw();
+  } catch (...) {
+  }
+}
+
+void UILogger::redraw() noexcept {
+  try {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   } catch (...) {
   }

@@ -29,6 +29,11 @@ class UILogger final : public automation::Log {
   // Never throws; a failure with the view is swallowed.
   void log(const std::string& message) override;
 
+  // The log's redraw step: lets Qt run its pending redraws and re-layouts
+  // without handling any user input. A run that blocks the GUI thread calls
+  // it while it waits, so that the window never looks hung. GUI thread only.
+  static void redraw() noexcept;
+
  private:
   void write_out(const std::string& line) noexcept;
   void append_to_view(const std::string& line) noexcept;

@@ -76,6 +76,7 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
   }
   log.log("시스템 브라우저 사용: " + location->kind + " (" + location->path.string() + ")");
 
+  const browser::IdleHookScope idle(options.idle_hook);
   // Its destructor ends the browser and everything it started on every way
   // out, exceptions included.
   browser::Launcher launcher;

@@ -10,6 +10,7 @@
 
 #include "automation/browser_location.hpp"
 #include "automation/log.hpp"
+#include "browser/idle_hook.hpp"
 #include "browser/page.hpp"
 
 namespace automation {
@@ -28,6 +29,9 @@ struct RunOptions {
   // Called once the run's page exists (benchmarks read what its operations
   // cost).
   std::function<void(const browser::Page& page)> on_page;
+  // Called about every 100 ms while the run waits on the browser, on the
+  // run's own thread: the window draws with it (browser/idle_hook.hpp).
+  browser::IdleHook idle_hook;
 };
 
 // Blocks until the run ends. Every failure passes to the caller unchanged

@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
 
   std::vector<double> walls;
   std::vector<double> kill_latencies;
+  double longest_without_redraw_ms = 0;
+  double idle_hook_calls = 0;
   int ok = 0;
   for (int run = 0; run < options.runs; ++run) {
     request.action = options.action.value_or(run % 2 == 0 ? "update" : "delete");
@@ -160,6 +162,8 @@ int main(int argc, char** argv) {
     }
     bench::RunRecord record = bench::timed_run(request);
     const auto returned_at = Clock::now();
+    longest_without_redraw_ms = std::max(longest_without_redraw_ms, record.longest_without_redraw_ms);
+    idle_hook_calls += record.idle_hook_calls;
     if (killer) {
       killer->finish();
       nlohmann::ordered_json line = bench::to_json(record);
@@ -202,6 +206,13 @@ int main(int argc, char** argv) {
             : std::round(*std::max_element(kill_latencies.begin(), kill_latencies.end()) * 10.0) /
                   10.0;
   }
+  // The idle hook's rate over the runs' whole time, and the longest stretch
+  // a window would have gone without a redraw.
+  double total_wall_ms = 0;
+  for (double wall : walls) total_wall_ms += wall;
+  summary["idle_hook_per_s"] =
+      total_wall_ms > 0 ? std::round(idle_hook_calls / total_wall_ms * 10000.0) / 10.0 : 0.0;
+  summary["longest_without_redraw_ms"] = std::round(longest_without_redraw_ms * 10.0) / 10.0;
   summary["peak_rss_kb"] = bench::peak_rss_kb();
   summary["cpu_ms"] = std::round(bench::cpu_ms());
   bench::print_json_line(summary);

@@ -26,13 +26,31 @@ double ms_of(std::chrono::microseconds spent) {
   return static_cast<double>(spent.count()) / 1000.0;
 }
 
+// The moments a window would redraw (a progress line, an idle hook call) and
+// the longest stretch between two of them.
+class RedrawClock {
+ public:
+  explicit RedrawClock(RunRecord& record) : record_(record), last_(Clock::now()) {}
+  void redraw() {
+    const auto now = Clock::now();
+    record_.longest_without_redraw_ms =
+        std::max(record_.longest_without_redraw_ms, ms_between(last_, now));
+    last_ = now;
+  }
+
+ private:
+  RunRecord& record_;
+  Clock::time_point last_;
+};
+
 // Keeps the progress lines and, once it knows the run's page, what each step
 // between two lines cost.
 class KeepingLog : public automation::Log {
  public:
-  KeepingLog(std::vector<std::string>& lines, std::vector<StepCost>* steps)
-      : lines_(lines), steps_(steps) {}
+  KeepingLog(std::vector<std::string>& lines, std::vector<StepCost>* steps, RedrawClock& redraws)
+      : lines_(lines), steps_(steps), redraws_(redraws) {}
   void log(const std::string& message) override {
+    redraws_.redraw();
     lines_.push_back(message);
     if (!steps_ || !page_) return;
     const auto now = Clock::now();
@@ -52,6 +70,7 @@ class KeepingLog : public automation::Log {
  private:
   std::vector<std::string>& lines_;
   std::vector<StepCost>* steps_;
+  RedrawClock& redraws_;
   std::optional<browser::Page> page_;
   Clock::time_point step_started_;
   browser::PageCosts last_;
@@ -66,8 +85,13 @@ double rounded(double ms) {
 RunRecord timed_run(const RunRequest& request) {
   RunRecord record;
   record.action = request.action;
-  KeepingLog log(record.log, request.trace ? &record.steps : nullptr);
+  RedrawClock redraws(record);
+  KeepingLog log(record.log, request.trace ? &record.steps : nullptr, redraws);
   automation::RunOptions options;
+  options.idle_hook = [&] {
+    ++record.idle_hook_calls;
+    redraws.redraw();
+  };
   if (request.trace) options.on_page = [&log](const browser::Page& page) { log.watch(page); };
   if (!request.browsers.empty()) options.browser_candidates = request.browsers;
   options.on_launch = [&record, &request](long pid, const std::filesystem::path& profile_dir) {
@@ -84,6 +108,7 @@ RunRecord timed_run(const RunRequest& request) {
     automation::run_action(request.printer, request.admin_id, request.admin_pw, request.action,
                            request.target_name, request.new_server_ip, false, log, options);
   });
+  redraws.redraw();
   return record;
 }
 
@@ -120,6 +145,11 @@ nlohmann::ordered_json to_json(const RunRecord& record) {
       record.ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(record.error);
   line["wall_ms"] = rounded(record.wall_ms);
   line["phases"] = phases;
+  if (record.longest_without_redraw_ms > 0) {  // a run through run_action
+    line["idle_hook"] = {
+        {"calls", record.idle_hook_calls},
+        {"longest_without_redraw_ms", rounded(record.longest_without_redraw_ms)}};
+  }
   if (!record.ok) line["log"] = record.log;
   return line;
 }

@@ -54,6 +54,11 @@ struct RunRecord {
   std::filesystem::path profile_dir;
   std::filesystem::path temp_dir;  // the browser's TMPDIR, read while it ran
   std::vector<StepCost> steps;     // with RunRequest::trace
+  // How a window doing this run would keep drawing: the idle hook's calls,
+  // and the longest stretch in which neither it nor a progress line (each a
+  // redraw in the window) ran. Windows calls a window hung after 5 s.
+  int idle_hook_calls = 0;
+  double longest_without_redraw_ms = 0;
 };
 
 // Times the phases of a run into RunRecord::phases, named "launch_ms",
@@ -79,8 +84,8 @@ void record_outcome(RunRecord& record, const std::function<void()>& body);
 // throws but std::bad_alloc.
 RunRecord timed_run(const RunRequest& request);
 
-// {"action":…,"ok":…,"error":…|null,"wall_ms":…,"phases":{…}}, and the
-// progress lines as "log" when the run failed.
+// {"action":…,"ok":…,"error":…|null,"wall_ms":…,"phases":{…},"idle_hook":{…}},
+// and the progress lines as "log" when the run failed.
 nlohmann::ordered_json to_json(const RunRecord& record);
 
 double median(std::vector<double> values);

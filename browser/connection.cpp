@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/frame_parser.hpp"
+#include "browser/idle_hook.hpp"
 
 namespace browser::detail {
 
@@ -131,12 +132,19 @@ void Connection::send(const std::string& method, json params, const std::string&
 }
 
 std::optional<json> Connection::next_message(Clock::time_point deadline) {
-  std::unique_lock lock(mutex_);
-  arrived_.wait_until(lock, deadline, [&] { return !queue_.empty() || closed_; });
-  if (queue_.empty()) return std::nullopt;
-  json message = std::move(queue_.front());
-  queue_.pop_front();
-  return message;
+  for (;;) {
+    call_idle_hook_if_due();  // outside the lock: the hook may take a while
+    std::unique_lock lock(mutex_);
+    const bool ready = arrived_.wait_until(lock, idle_wake_up(deadline),
+                                           [&] { return !queue_.empty() || closed_; });
+    if (ready) {
+      if (queue_.empty()) return std::nullopt;
+      json message = std::move(queue_.front());
+      queue_.pop_front();
+      return message;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+  }
 }
 
 void Connection::dispatch_event(const json& message) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <thread>
 
 #include "browser/connection.hpp"
+#include "browser/idle_hook.hpp"
 #include "browser/page_session.hpp"
 #include "browser/page_types.hpp"
 
@@ -56,7 +56,7 @@ auto retrying(Clock::time_point deadline, F&& attempt) -> decltype(attempt()) {
         throw TimeoutError(std::string("the document kept changing: ") + e.what());
       }
       // Events meanwhile (a dialog) wait in the queue for the next attempt.
-      std::this_thread::sleep_for(pause);
+      idle_sleep(pause);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "browser/abort.hpp"
 #include "browser/abort_registry.hpp"
 #include "browser/errors.hpp"
+#include "browser/idle_hook.hpp"
 #include "browser/process.hpp"
 #include "platform/process_tree.hpp"
 #include "platform/processes.hpp"
@@ -42,9 +43,11 @@ class PosixBrowserProcess final : public BrowserProcess {
     const int pidfd = platform::open_exit_notifier(pid_);
     for (;;) {
       if (try_reap(WNOHANG)) break;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
+      call_idle_hook_if_due();
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) break;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          std::max(idle_wake_up(deadline), now) - now);
       if (pidfd >= 0) {
         pollfd p{pidfd, POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));

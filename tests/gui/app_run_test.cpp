@@ -209,10 +209,31 @@ TEST_F(AppRun, DeletionThroughTheButton) {
   expect_browsers_gone();
 }
 
+// Counts the turns the event loop takes while a run blocks it, by the log's
+// last line at each turn: every delivery posts the next event, and each
+// processEvents() delivers the events posted before it, so one per call.
+class EventLoopTurns : public QObject {
+ public:
+  explicit EventLoopTurns(const QPlainTextEdit& log) : log_(log) { post_next(); }
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    const QStringList lines = test_support::logged_messages(log_);
+    ++by_last_line[lines.isEmpty() ? QString() : lines.last()];
+    post_next();
+    return true;
+  }
+  std::map<QString, int> by_last_line;
+
+ private:
+  void post_next() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  const QPlainTextEdit& log_;
+};
+
 TEST_F(AppRun, PrinterThatNeverAnswersEndsInTheTimeoutBox) {
   test_support::SilentServer printer;
   open_window(printer.address());
   window_->target_name_var->setText(QString::fromStdString(kUpdateName));
+  const EventLoopTurns turns(*window_->log_text);
 
   press("서버이름만 수정");
 
@@ -222,6 +243,14 @@ TEST_F(AppRun, PrinterThatNeverAnswersEndsInTheTimeoutBox) {
   EXPECT_FALSE(boxes_->calls[0].text.isEmpty());
   EXPECT_TRUE(log().join('\n').endsWith(QStringLiteral("❌ 타임아웃: ") + boxes_->calls[0].text));
   expect_browsers_gone();
+
+  // The page never came, so the run waited its whole time-out after this
+  // line with nothing logged. The line's own redraw is one turn; the rest
+  // are the waits' redraw steps, which keep the window drawn and answering.
+  const QString waiting_line = QString::fromStdString(
+      "접속: http://" + printer.address() + "/web/guest/ko/websys/webArch/mainFrame.cgi");
+  ASSERT_TRUE(log().contains(waiting_line));
+  EXPECT_GT(turns.by_last_line.at(waiting_line), 2);
 }
 
 TEST_F(AppRun, OtherFailureEndsInTheErrorBoxAndTheSameInputsWorkOnceThePrinterAnswers) {
