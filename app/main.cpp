@@ -6,18 +6,32 @@
 #include "app/qt_translation.hpp"
 
 #ifdef _WIN32
+#include <string_view>
+
+#include "app/windows/console_control.hpp"
 #include "app/windows/console_output.hpp"
+#include "browser/abort.hpp"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // A GUI-subsystem program has no console of its own; the log lines still
-  // reach the console or file it was started with.
+  // reach the console or file it was started with, and that console's keys
+  // and close must not end a run without its cleanup.
   app::windows::connect_console_output();
+  app::windows::install_console_control([] { browser::abort_all_browsers(); });
 #endif
   QApplication application(argc, argv);
   app::install_qt_korean(application);
-  app::App window;
+  app::WindowServices services = app::default_window_services();
+#ifdef _WIN32
+  // From the browser's launch to the run's end, cleanup included.
+  services.run_options.on_phase = [](const char* phase) {
+    if (std::string_view(phase) == "launch") app::windows::console_run_started();
+    if (std::string_view(phase) == "done") app::windows::console_run_ended();
+  };
+#endif
+  app::App window(std::move(services));
   window.show();
   return application.exec();
 }

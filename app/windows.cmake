@@ -16,7 +16,9 @@ function(tavemir_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   target_sources(${target} PRIVATE
     ${TAVEMIR_WINDOWS_DIR}/console_output.cpp
-    ${TAVEMIR_WINDOWS_DIR}/console_output.hpp)
+    ${TAVEMIR_WINDOWS_DIR}/console_output.hpp
+    ${TAVEMIR_WINDOWS_DIR}/console_control.cpp
+    ${TAVEMIR_WINDOWS_DIR}/console_control.hpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE platform)
   if(MSVC)
