@@ -63,8 +63,16 @@ std::vector<std::string> last_lines(const std::filesystem::path& file) {
   tail.resize(static_cast<std::size_t>(in.gcount()));
   std::vector<std::string> lines;
   std::size_t from = 0;
-  // Begun inside a line: its start is not ours to show.
-  if (start > 0) from = std::min(tail.size(), tail.find('\n') + 1);
+  // Begun inside a line: its start is not ours to show, unless it is all
+  // there is (then not from inside a UTF-8 sequence).
+  if (start > 0) {
+    const auto first_end = tail.find('\n');
+    if (first_end != std::string::npos) {
+      from = first_end + 1;
+    } else {
+      while (from < tail.size() && (static_cast<unsigned char>(tail[from]) & 0xC0) == 0x80) ++from;
+    }
+  }
   while (from < tail.size()) {
     auto end = tail.find('\n', from);
     if (end == std::string::npos) end = tail.size();

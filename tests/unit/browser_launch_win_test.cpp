@@ -440,13 +440,26 @@ TEST_F(BrowserLaunchWin, LaunchSweepsOnlyStaleProfileFoldersNothingUses) {
   CloseHandle(lock);
 }
 
+// Whether a child of ours may leave the job we run in, if any.
+bool breakaway_allowed() {
+  BOOL in_job = FALSE;
+  if (!IsProcessInJob(GetCurrentProcess(), nullptr, &in_job) || !in_job) return true;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits,
+                                 nullptr)) {
+    return false;
+  }
+  return (limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_BREAKAWAY_OK) != 0;
+}
+
 TEST_F(BrowserLaunchWin, EachJobFallbackLevelEndsTheChildAndWhatItStarted) {
   const struct {
     int refusals;
     platform::JobLevel level;
   } cases[] = {
       {0, platform::JobLevel::kJob},
-      {1, platform::JobLevel::kBreakaway},
+      // Inside a job that forbids it, breaking away fails for real too.
+      {1, breakaway_allowed() ? platform::JobLevel::kBreakaway : platform::JobLevel::kNone},
       {2, platform::JobLevel::kNone},
   };
   for (const auto& c : cases) {
