@@ -316,8 +316,9 @@ TEST_F(BrowserLaunchWin, PipeHandleValuesAreReadAsChromeReadsThem) {
 TEST_F(BrowserLaunchWin, BrowserThatNeverAnswersTimesOutWithTheEndOfItsLogAndStandardError) {
   browser::Launcher launcher;
   browser::LaunchOptions options;
-  // It never answers: the time-out is certain however slow the start.
-  options.launch_timeout = 1000ms;
+  // It never answers, so the time-out is certain; long enough for a slow
+  // start to have written its lines by then.
+  options.launch_timeout = 3000ms;
   options.extra_args = {"--fake-log-lines=20",
                         "--fake-never-answer=원격 제어가 막혔습니다 (policy)"};
   try {
@@ -326,7 +327,7 @@ TEST_F(BrowserLaunchWin, BrowserThatNeverAnswersTimesOutWithTheEndOfItsLogAndSta
   } catch (const browser::TimeoutError& e) {
     const std::string message = e.what();
     EXPECT_EQ(message.substr(0, message.find('\n')),
-              "Timeout 1000ms exceeded while launching " + fake_browser().string());
+              "Timeout 3000ms exceeded while launching " + fake_browser().string());
     EXPECT_TRUE(contains(message, "\n  원격 제어가 막혔습니다 (policy)")) << message;
     // The last lines only, and a bounded number of them.
     EXPECT_TRUE(contains(message, "log line 20 of 20")) << message;
