@@ -547,6 +547,20 @@ TEST(BrowserLaunchWinReal, EachInstalledBrowserAnswersClosesAndLeavesNothing) {
       L"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
       L"C:\\Program Files (x86)\\Google\\Chrome\\Application\\chrome.exe",
   };
+  // Every process the browser's job holds is in a job of ours around this
+  // process too (jobs nest), where it can be counted: this process, and
+  // what the browser has left.
+  const platform::Handle around(CreateJobObjectW(nullptr, nullptr));
+  ASSERT_TRUE(around.valid());
+  ASSERT_TRUE(AssignProcessToJobObject(around.get(), GetCurrentProcess()));
+  const auto processes_in_job = [&]() -> DWORD {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(around.get(), JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof accounting, nullptr)) {
+      return 0;
+    }
+    return accounting.ActiveProcesses;
+  };
   int launched_count = 0;
   for (const auto& executable : standard) {
     if (!fs::is_regular_file(executable)) continue;
@@ -566,7 +580,9 @@ TEST(BrowserLaunchWinReal, EachInstalledBrowserAnswersClosesAndLeavesNothing) {
     for (const unsigned long pid : platform::descendant_processes(tree.front().get())) {
       tree.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, pid));
     }
+    EXPECT_GT(processes_in_job(), 1u) << "the browser is not counted";
     launched.close();
+    EXPECT_EQ(processes_in_job(), 1u) << "the browser's job still holds processes";
     for (const auto& process : tree) {
       if (!process.valid()) continue;  // ended before it could be opened
       EXPECT_EQ(WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0)
