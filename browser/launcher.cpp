@@ -1,6 +1,9 @@
 #include "browser/launcher.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -23,6 +26,78 @@ bool running_as_root() {
 #endif
 }
 
+// A browser whose update is staged swaps in the new version at its next
+// start and relaunches itself, without our pipes, so that its first process
+// exits before it answers. Only the Windows builds of Edge and Chrome do
+// that (elsewhere the system's packages replace the files in place): there
+// one more launch is worth it; elsewhere an early exit is a plain failure
+// and a second try would only double its cost.
+#ifdef _WIN32
+constexpr int kRelaunchesAfterEarlyExit = 1;
+#else
+constexpr int kRelaunchesAfterEarlyExit = 0;
+#endif
+
+constexpr int kTailLines = 8;
+constexpr std::size_t kTailBytes = 2048;
+constexpr std::size_t kTailLineChars = 240;
+
+// `text` cut to at most `size` bytes, never inside a UTF-8 sequence.
+std::string cut_utf8(std::string text, std::size_t size) {
+  if (text.size() <= size) return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  text.resize(size);
+  return text + "…";
+}
+
+// The last lines of a file the browser wrote, bounded in number and size.
+std::vector<std::string> last_lines(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0));
+  const std::size_t start = size > kTailBytes ? size - kTailBytes : 0;
+  in.seekg(static_cast<std::streamoff>(start));
+  std::string tail(size - start, '\0');
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  tail.resize(static_cast<std::size_t>(in.gcount()));
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  // Begun inside a line: its start is not ours to show, unless it is all
+  // there is (then not from inside a UTF-8 sequence).
+  if (start > 0) {
+    const auto first_end = tail.find('\n');
+    if (first_end != std::string::npos) {
+      from = first_end + 1;
+    } else {
+      while (from < tail.size() && (static_cast<unsigned char>(tail[from]) & 0xC0) == 0x80) ++from;
+    }
+  }
+  while (from < tail.size()) {
+    auto end = tail.find('\n', from);
+    if (end == std::string::npos) end = tail.size();
+    std::string line = tail.substr(from, end - from);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) lines.push_back(cut_utf8(std::move(line), kTailLineChars));
+    from = end + 1;
+  }
+  if (lines.size() > kTailLines) lines.erase(lines.begin(), lines.end() - kTailLines);
+  return lines;
+}
+
+// What the browser said about its failed start, as lines to add to the
+// error: read once its processes are gone and before its profile is.
+std::string browser_output(const detail::BrowserProcess& process) {
+  std::string out;
+  for (const auto& file : process.output_files()) {
+    const auto lines = last_lines(file.path);
+    if (lines.empty()) continue;
+    out += "\nThe last lines of " + file.what + ":";
+    for (const auto& line : lines) out += "\n  " + line;
+  }
+  return out;
+}
+
 }  // namespace
 
 Launcher::Launcher() = default;
@@ -31,14 +106,8 @@ Launcher::~Launcher() {
   stop();
 }
 
-Browser Launcher::launch(const std::filesystem::path& executable, const LaunchOptions& options) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(executable, ec)) {
-    throw Error("browser executable not found: " + executable.string());
-  }
-  if (const auto base = std::filesystem::temp_directory_path(ec); !ec) {
-    detail::sweep_stale_profiles(base);
-  }
+std::shared_ptr<detail::BrowserImpl> Launcher::start(const std::filesystem::path& executable,
+                                                     const LaunchOptions& options) {
   auto impl = std::make_shared<detail::BrowserImpl>();
   impl->profile = std::make_unique<detail::TempProfile>();
   impl->profile_path = impl->profile->path();
@@ -48,6 +117,7 @@ Browser Launcher::launch(const std::filesystem::path& executable, const LaunchOp
   // any language: the switch turns Chrome's off, and this setting (the one
   // the TranslateEnabled policy sets) also reaches Edge's own translator.
   {
+    std::error_code ec;
     std::filesystem::create_directories(impl->profile_path / "Default", ec);
     std::ofstream preferences(impl->profile_path / "Default" / "Preferences");
     preferences << R"({"translate":{"enabled":false}})";
@@ -69,26 +139,58 @@ Browser Launcher::launch(const std::filesystem::path& executable, const LaunchOp
       connection->fail_session(params.value("sessionId", std::string()), "the page was closed");
     }
   });
+  return impl;
+}
 
-  try {
-    const auto version = impl->connection->call("Browser.getVersion", detail::json::object(), "",
-                                                Clock::now() + options.launch_timeout);
-    impl->version = version.value("product", std::string());
-  } catch (const detail::ReplyTimeout&) {
-    impl->close();
-    throw TimeoutError("Timeout " + std::to_string(options.launch_timeout.count()) +
-                       "ms exceeded while launching " + executable.string());
-  } catch (const detail::ConnectionClosed&) {
-    impl->process->wait_for_exit(std::chrono::milliseconds(2000));
-    const auto status = impl->process->exit_status();
-    impl->close();
-    throw Error("the browser " + executable.string() + " exited during launch" +
-                (status ? " with status " + std::to_string(*status) : std::string()));
-  } catch (const Error& e) {
-    impl->close();
-    throw Error("launching " + executable.string() + " failed: " + e.what());
+void Launcher::discard(const std::shared_ptr<detail::BrowserImpl>& impl) noexcept {
+  impl->close();
+  browsers_.erase(std::remove(browsers_.begin(), browsers_.end(), impl), browsers_.end());
+}
+
+Browser Launcher::launch(const std::filesystem::path& executable, const LaunchOptions& options) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(executable, ec)) {
+    throw Error("browser executable not found: " + executable.string());
   }
-  return Browser(impl);
+  if (const auto base = std::filesystem::temp_directory_path(ec); !ec) {
+    detail::sweep_stale_profiles(base);
+  }
+  // One bound for every try: the caller's time-out is the whole launch's.
+  const auto deadline = Clock::now() + options.launch_timeout;
+  for (int relaunches = 0;; ++relaunches) {
+    const auto impl = start(executable, options);
+    try {
+      const auto version =
+          impl->connection->call("Browser.getVersion", detail::json::object(), "", deadline);
+      impl->version = version.value("product", std::string());
+      return Browser(impl);
+    } catch (const detail::ReplyTimeout&) {
+      impl->process->kill_tree();
+      const auto output = browser_output(*impl->process);
+      discard(impl);
+      throw TimeoutError("Timeout " + std::to_string(options.launch_timeout.count()) +
+                         "ms exceeded while launching " + executable.string() + output);
+    } catch (const detail::ConnectionClosed&) {
+      impl->process->wait_for_exit(std::chrono::milliseconds(2000));
+      const auto status = impl->process->exit_status();
+      // Ends the copy it may have relaunched as well, which holds its
+      // profile: the next try starts clean, in a job of its own.
+      impl->process->kill_tree();
+      if (relaunches < kRelaunchesAfterEarlyExit && Clock::now() < deadline) {
+        discard(impl);
+        continue;
+      }
+      const auto output = browser_output(*impl->process);
+      discard(impl);
+      throw Error("the browser " + executable.string() + " exited during launch" +
+                  (status ? " with status " + std::to_string(*status) : std::string()) + output);
+    } catch (const Error& e) {
+      impl->process->kill_tree();
+      const auto output = browser_output(*impl->process);
+      discard(impl);
+      throw Error("launching " + executable.string() + " failed: " + e.what() + output);
+    }
+  }
 }
 
 void Launcher::stop() noexcept {

@@ -28,8 +28,11 @@ class Launcher {
 
   // Starts the browser at `executable` with a fresh temporary profile, talking
   // to it over a pipe (never a TCP port). Blocks until it answers, at most
-  // options.launch_timeout. Throws Error if it cannot start or exits early,
-  // TimeoutError if it does not answer in time; nothing is left behind then.
+  // options.launch_timeout in all. On Windows a browser that exits before
+  // it answers (a staged update relaunching itself) is launched once more,
+  // within the same time-out. Throws Error if it cannot start or exits
+  // early, TimeoutError if it does not answer in time, each with the last
+  // lines the browser wrote where it keeps them; nothing is left behind then.
   Browser launch(const std::filesystem::path& executable, const LaunchOptions& options = {});
 
   // Ends every browser launched here: closes it, kills what remains of its
@@ -37,6 +40,12 @@ class Launcher {
   void stop() noexcept;
 
  private:
+  // One try: a fresh profile, the process, the connection; registered here.
+  std::shared_ptr<detail::BrowserImpl> start(const std::filesystem::path& executable,
+                                             const LaunchOptions& options);
+  // Ends a try that failed and forgets it. Never throws.
+  void discard(const std::shared_ptr<detail::BrowserImpl>& impl) noexcept;
+
   std::vector<std::shared_ptr<detail::BrowserImpl>> browsers_;
 };
 

@@ -26,6 +26,15 @@ class BrowserProcess {
   virtual void kill_tree() noexcept = 0;
   // The exit status once the main process has been reaped.
   virtual std::optional<int> exit_status() const = 0;
+
+  // A file inside the profile where the browser tells what went wrong at its
+  // start, when nothing else shows it (Windows: its log, its standard error).
+  struct OutputFile {
+    std::string what;
+    std::filesystem::path path;
+  };
+  // Read them after kill_tree() and before the profile goes.
+  virtual std::vector<OutputFile> output_files() const { return {}; }
 };
 
 struct LaunchedProcess {

@@ -21,13 +21,18 @@ std::string last_error_text(const char* what) {
 
 // The browser and every process it starts live in a job that kills them all
 // when it is closed, so nothing outlives us even if we are killed ourselves.
+// Where no job can hold them, its tree is ended through parent links; that
+// tree then outlives us if we are killed, and abort_all_browsers(), which
+// ends jobs, does not reach it.
 class WindowsBrowserProcess final : public BrowserProcess {
  public:
-  explicit WindowsBrowserProcess(platform::SpawnedProcess spawned)
+  WindowsBrowserProcess(platform::SpawnedProcess spawned, std::vector<OutputFile> output_files)
       : process_(std::move(spawned.process)),
         job_(std::move(spawned.job)),
         pid_(spawned.pid),
-        abort_slot_(register_for_abort(reinterpret_cast<AbortHandle>(job_.get()))) {}
+        abort_slot_(job_.valid() ? register_for_abort(reinterpret_cast<AbortHandle>(job_.get()))
+                                 : -1),
+        output_files_(std::move(output_files)) {}
   ~WindowsBrowserProcess() override { kill_tree(); }
 
   long pid() const override { return static_cast<long>(pid_); }
@@ -38,7 +43,8 @@ class WindowsBrowserProcess final : public BrowserProcess {
   }
 
   void kill_tree() noexcept override {
-    if (!job_.valid()) return;
+    if (killed_) return;
+    killed_ = true;
     platform::kill_process_tree(job_.get(), process_.get(), 5000);
     withdraw_from_abort(abort_slot_);
     job_.reset();
@@ -50,12 +56,31 @@ class WindowsBrowserProcess final : public BrowserProcess {
     return static_cast<int>(code);
   }
 
+  std::vector<OutputFile> output_files() const override { return output_files_; }
+
  private:
   platform::Handle process_;
   platform::Handle job_;
   unsigned long pid_;
   int abort_slot_;
+  std::vector<OutputFile> output_files_;
+  bool killed_ = false;
 };
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// A file in the profile the browser writes its standard error to; null if
+// it cannot be made (the launch goes on without).
+platform::Handle error_file(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return platform::Handle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
 
 }  // namespace
 
@@ -74,7 +99,7 @@ bool profile_in_use(const std::filesystem::path& profile_dir) {
 
 LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                        const std::vector<std::string>& args,
-                                       const std::filesystem::path& /*profile_dir*/) {
+                                       const std::filesystem::path& profile_dir) {
   if (browsers_aborted()) throw Error("browser launches have been stopped");
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE child_read = nullptr;
@@ -94,32 +119,43 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
   SetHandleInformation(our_write, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(our_read, HANDLE_FLAG_INHERIT, 0);
 
+  // Edge and Chrome write nothing to an inherited standard error here: a
+  // browser that never answers (barred by policy, say) tells why only in
+  // its log, which goes into the profile with it.
+  const auto log_path = profile_dir / "browser.log";
+  const auto stderr_path = profile_dir / "stderr.txt";
+  const platform::Handle stderr_file = error_file(stderr_path);
+
   std::vector<std::string> all_args = args;
+  all_args.push_back("--enable-logging");
   all_args.push_back("--remote-debugging-pipe");
   all_args.push_back("--remote-debugging-io-pipes=" +
                      std::to_string(reinterpret_cast<std::uintptr_t>(child_read)) + "," +
                      std::to_string(reinterpret_cast<std::uintptr_t>(child_write)));
   platform::LaunchOptions options;
-  // Only the two pipe ends are inherited, not every inheritable handle we
-  // happen to hold.
+  // Only the two pipe ends (and the standard error file) are inherited, not
+  // every inheritable handle we happen to hold.
   options.handles_to_inherit = {child_read, child_write};
+  if (stderr_file.valid()) {
+    options.handles_to_inherit.push_back(stderr_file.get());
+    options.stderr_handle = stderr_file.get();
+  }
+  options.environment = {"CHROME_LOG_FILE=" + utf8_path(log_path)};
   platform::SpawnedProcess spawned = platform::spawn(executable, all_args, options);
   const std::string error = " error " + std::to_string(spawned.error);
   switch (spawned.failed_step) {
     case platform::SpawnStep::kNone:
       break;
-    case platform::SpawnStep::kJob:
-      throw Error("cannot create a job object:" + error);
     case platform::SpawnStep::kPrepare:
       throw Error("cannot prepare the browser's start:" + error);
     case platform::SpawnStep::kStart:
       throw Error("cannot start the browser '" + executable.string() + "':" + error);
-    case platform::SpawnStep::kAssign:
-      throw Error("cannot put the browser in a job:" + error);
   }
 
   LaunchedProcess launched;
-  launched.process = std::make_unique<WindowsBrowserProcess>(std::move(spawned));
+  launched.process = std::make_unique<WindowsBrowserProcess>(
+      std::move(spawned), std::vector<BrowserProcess::OutputFile>{
+                              {"its log", log_path}, {"its standard error", stderr_path}});
   launched.transport =
       make_windows_pipe_transport(our_write_guard.release(), our_read_guard.release());
   return launched;

@@ -1,5 +1,6 @@
 #include "browser/temp_profile.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -52,16 +53,30 @@ TempProfile::~TempProfile() {
 
 void TempProfile::remove() noexcept {
   if (path_.empty()) return;
-  for (int attempt = 0; attempt < 20; ++attempt) {
+#ifdef _WIN32
+  // Files of processes that have just ended can stay locked for a moment,
+  // and an antivirus scanner holds a new file for longer: a few seconds in
+  // all, with growing pauses.
+  constexpr auto kGiveUpAfter = std::chrono::seconds(5);
+#else
+  // Nothing holds a folder here once its processes are gone: a failure is
+  // lasting.
+  constexpr auto kGiveUpAfter = std::chrono::seconds(1);
+#endif
+  const auto give_up = std::chrono::steady_clock::now() + kGiveUpAfter;
+  auto pause = std::chrono::milliseconds(10);
+  for (;;) {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
     if (!ec && !std::filesystem::exists(path_, ec)) {
       path_.clear();
       return;
     }
-    // On Windows the files of a process that has just exited can stay locked
-    // for a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= give_up) return;
+    std::this_thread::sleep_for(
+        std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(give_up - now)));
+    pause = std::min(pause * 2, std::chrono::milliseconds(500));
   }
 }
 

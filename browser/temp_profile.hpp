@@ -17,8 +17,9 @@ class TempProfile {
   TempProfile& operator=(const TempProfile&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // Removes the directory and everything in it. Never throws; retries a few
-  // times where the system still holds files of an exited process.
+  // Removes the directory and everything in it. Never throws; where the
+  // system still holds its files, retries with growing pauses, for a few
+  // seconds on Windows (about one elsewhere), then leaves it to the sweep.
   void remove() noexcept;
 
  private:

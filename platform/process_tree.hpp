@@ -14,10 +14,18 @@ namespace platform {
 
 inline constexpr unsigned long kWaitForever = 0xFFFFFFFFul;
 
-// Ends every process in `job` (may be null) and `process` itself, then waits
-// up to `wait_ms` (kWaitForever: without bound) for `process` to end. Closes
-// neither handle. Never throws.
-void kill_process_tree(void* job, void* process, unsigned long wait_ms) noexcept;
+// Ends every process in `job` and `process` itself, then waits up to
+// `wait_ms` (kWaitForever: without bound) for `process` to end and the job
+// to hold no process. With no job (null), ends `process` and every
+// descendant found by parent links instead, and waits for them all. Closes
+// neither handle. Returns whether everything ended in time. Never throws.
+bool kill_process_tree(void* job, void* process, unsigned long wait_ms) noexcept;
+
+// The ids of the running processes that descend from `process` (which may
+// have exited, as long as the handle stays open), found by parent links: a
+// process counts as a child only if it was created after its parent, so that
+// a reused id is not mistaken for one. Never throws but std::bad_alloc.
+std::vector<unsigned long> descendant_processes(void* process);
 
 #else
 

@@ -25,16 +25,28 @@ struct LaunchOptions {
   void* stdin_handle = nullptr;
   void* stdout_handle = nullptr;
   void* stderr_handle = nullptr;
+  // "NAME=value" entries (UTF-8) added to our own environment, each
+  // replacing a variable of that name whatever its letter case.
+  std::vector<std::string> environment;
 };
 
 // Where a start failed, so that the caller can say so in its own words.
-enum class SpawnStep { kNone, kJob, kPrepare, kStart, kAssign };
+enum class SpawnStep { kNone, kPrepare, kStart };
+
+// How the child's tree is held together, from the best to the last resort.
+enum class JobLevel {
+  kJob,        // in a kill-on-close job of ours
+  kBreakaway,  // the same, after breaking away from a job we are in that
+               // refused to take ours inside it
+  kNone,       // no job could hold it: its tree is found by parent links
+};
 
 struct SpawnedProcess {
   Handle process;
   // The job the child runs in from its first instruction on; closing it
-  // kills whatever is still inside.
+  // kills whatever is still inside. Empty at JobLevel::kNone.
   Handle job;
+  JobLevel job_level = JobLevel::kJob;
   unsigned long pid = 0;
   SpawnStep failed_step = SpawnStep::kNone;
   unsigned long error = 0;  // GetLastError() of the failed step
@@ -42,11 +54,16 @@ struct SpawnedProcess {
 };
 
 // Starts `program` (a full path; nothing is searched) with `args`, without a
-// window, inside a new kill-on-close job. The command line quotes every
-// argument so that the child reads it back unchanged (argv[0] is `program`).
-// Never throws but std::bad_alloc.
+// window, inside a new kill-on-close job when one can hold it (see
+// JobLevel). The command line quotes every argument so that the child reads
+// it back unchanged (argv[0] is `program`). Never throws but std::bad_alloc.
 SpawnedProcess spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const LaunchOptions& options);
+
+// Tests only: the next `count` job assignments fail as a job that forbids
+// nesting makes them fail, so that each fallback level can be reached where
+// the system (Wine) never refuses. Not for concurrent spawns.
+void simulate_job_assignment_failures(int count);
 
 #else
 

@@ -17,13 +17,31 @@
 //   Fake.filePathOfHandle {"handle"}  {"path": the file that handle value
 //                                 refers to here, or "" if none}
 //   Fake.exit {"status"}          exits at once, answering nothing
+//   Fake.environment {"name"}     {"value": that variable's value, or null}
 // Anything else gets an error reply.
+//
+// The pipe handles are read as Chrome reads them: each a 32-bit unsigned
+// decimal that must name a pipe; anything else ends it with status 93 (not
+// such a number) or 95 (not a pipe) and a line on standard error.
 //
 // Switches of its own:
 //   --fake-record=<file>       writes its arguments after argv[0], as the
 //                              system split them, UTF-8, each ended by NUL
+//   --fake-log-lines=<n>       first appends n numbered lines to the file
+//                              CHROME_LOG_FILE names
+//   --fake-exit-once=<marker>  when the marker file does not exist: makes it,
+//                              starts a copy that holds the profile's file
+//                              "held-by-child" and waits for ever (as an
+//                              updated browser relaunched without our pipes),
+//                              writes that copy's id into the marker and exits
+//                              with status 0 before reading anything
 //   --fake-exit-at-start=<n>   exits with status n before reading anything
+//   --fake-never-answer=<text> writes the text as a line to standard error,
+//                              then reads nothing and answers nothing
 //   --fake-ignore-close        Browser.close gets no answer and changes nothing
+//   --fake-report-child        starts a copy that waits for ever, writes its
+//                              id as a line to standard output, then waits
+//                              for ever itself (needs no pipes)
 //   --fake-child=<profile|->   the copy Fake.startChild makes; with
 //   --fake-ready=<event>       it sets that named event once it holds the file
 #include "platform/windows_api.hpp"
@@ -186,6 +204,14 @@ class FakeBrowser {
           {{"path", file_path_of(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value)))}});
     }
     if (method == "Fake.exit") return params.value("status", 0);
+    if (method == "Fake.environment") {
+      const std::wstring name = widen(params.at("name").get<std::string>());
+      const DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+      if (size == 0) return reply(id, {{"value", nullptr}});
+      std::wstring value(size, L'\0');
+      value.resize(GetEnvironmentVariableW(name.c_str(), value.data(), size));
+      return reply(id, {{"value", utf8(value)}});
+    }
     const json error = {{"code", -32601}, {"message", "'" + method + "' wasn't found"}};
     write_all(out_, json{{"id", id}, {"error", error}}.dump() + '\0');
     return std::nullopt;
@@ -203,6 +229,31 @@ class FakeBrowser {
   int contexts_ = 0;
 };
 
+// A handle value as Chrome reads one from --remote-debugging-io-pipes: a
+// 32-bit unsigned decimal, nothing else.
+std::optional<HANDLE> handle_value(std::wstring_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+  }
+  if (value > 0xFFFFFFFFull) return std::nullopt;
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+}
+
+void append_log_lines(int count) {
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = GetEnvironmentVariableW(L"CHROME_LOG_FILE", path, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) return;
+  if (FILE* file = _wfopen(path, L"ab")) {
+    for (int i = 1; i <= count; ++i) {
+      std::fprintf(file, "[fake:INFO] log line %d of %d\r\n", i, count);
+    }
+    std::fclose(file);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -218,12 +269,31 @@ int main() {
     }
     Sleep(INFINITE);
   }
+  if (switch_value(args, L"--fake-report-child")) {
+    const DWORD child = start_child(std::wstring());
+    std::printf("%lu\n", static_cast<unsigned long>(child));
+    std::fflush(stdout);
+    Sleep(INFINITE);
+  }
   if (const auto record = switch_value(args, L"--fake-record")) {
     std::string recorded;
     for (const auto& arg : args) recorded += utf8(arg) + '\0';
     if (FILE* file = _wfopen(record->c_str(), L"wb")) {
       std::fwrite(recorded.data(), 1, recorded.size(), file);
       std::fclose(file);
+    }
+  }
+  const std::wstring profile = switch_value(args, L"--user-data-dir").value_or(std::wstring());
+  if (const auto lines = switch_value(args, L"--fake-log-lines"))
+    append_log_lines(std::stoi(*lines));
+  if (const auto marker = switch_value(args, L"--fake-exit-once")) {
+    const HANDLE file = CreateFileW(marker->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const std::string pid = std::to_string(start_child(profile));
+      write_all(file, pid);
+      CloseHandle(file);
+      return 0;
     }
   }
   if (const auto status = switch_value(args, L"--fake-exit-at-start")) {
@@ -233,13 +303,26 @@ int main() {
   const auto pipes = switch_value(args, L"--remote-debugging-io-pipes");
   if (!pipes) return 92;
   const auto comma = pipes->find(L',');
-  if (comma == std::wstring::npos) return 93;
-  const auto in =
-      reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(pipes->substr(0, comma))));
-  const auto out =
-      reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(pipes->substr(comma + 1))));
-  FakeBrowser browser(in, out, switch_value(args, L"--user-data-dir").value_or(std::wstring()),
-                      switch_value(args, L"--fake-ignore-close").has_value());
+  const auto in = handle_value(std::wstring_view(*pipes).substr(0, comma));
+  const auto out = comma == std::wstring::npos
+                       ? std::nullopt
+                       : handle_value(std::wstring_view(*pipes).substr(comma + 1));
+  if (!in || !out) {
+    std::fprintf(stderr, "fake browser: --remote-debugging-io-pipes=%s is not two handle values\n",
+                 utf8(*pipes).c_str());
+    return 93;
+  }
+  if (GetFileType(*in) != FILE_TYPE_PIPE || GetFileType(*out) != FILE_TYPE_PIPE) {
+    std::fprintf(stderr, "fake browser: --remote-debugging-io-pipes=%s names no pipes\n",
+                 utf8(*pipes).c_str());
+    return 95;
+  }
+  if (const auto text = switch_value(args, L"--fake-never-answer")) {
+    std::fprintf(stderr, "%s\n", utf8(*text).c_str());
+    std::fflush(stderr);
+    Sleep(INFINITE);
+  }
+  FakeBrowser browser(*in, *out, profile, switch_value(args, L"--fake-ignore-close").has_value());
   try {
     return browser.serve();
   } catch (const std::exception& e) {
