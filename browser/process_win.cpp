@@ -1,5 +1,7 @@
 #include "platform/windows_api.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "browser/abort.hpp"
 #include "browser/abort_registry.hpp"
 #include "browser/errors.hpp"
+#include "browser/idle_hook.hpp"
 #include "browser/process.hpp"
 #include "platform/handle.hpp"
 #include "platform/process_tree.hpp"
@@ -38,8 +41,18 @@ class WindowsBrowserProcess final : public BrowserProcess {
   long pid() const override { return static_cast<long>(pid_); }
 
   bool wait_for_exit(std::chrono::milliseconds timeout) override {
-    return WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) ==
-           WAIT_OBJECT_0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      call_idle_hook_if_due();
+      const auto now = std::chrono::steady_clock::now();
+      const auto slice = std::chrono::ceil<std::chrono::milliseconds>(
+          std::max(idle_wake_up(deadline), now) - now);
+      if (WaitForSingleObject(process_.get(), static_cast<DWORD>(slice.count())) ==
+          WAIT_OBJECT_0) {
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
   }
 
   void kill_tree() noexcept override {

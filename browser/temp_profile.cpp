@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "browser/errors.hpp"
+#include "browser/idle_hook.hpp"
 #include "browser/process.hpp"
 
 #ifndef _WIN32
@@ -74,7 +74,7 @@ void TempProfile::remove() noexcept {
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= give_up) return;
-    std::this_thread::sleep_for(
+    detail::idle_sleep(
         std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(give_up - now)));
     pause = std::min(pause * 2, std::chrono::milliseconds(500));
   }
