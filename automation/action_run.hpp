@@ -16,8 +16,10 @@ namespace automation {
 
 // Knobs that tests and benchmarks need; the window passes none.
 struct RunOptions {
-  // Candidates for find_system_browser; the standard locations when empty.
+  // Candidates for choose_browser; this system's search when empty.
   std::optional<std::vector<BrowserLocation>> browser_candidates;
+  // What the search and the policy check read; this PC when empty.
+  std::optional<PcLookup> pc;
   std::vector<std::string> extra_browser_args;
   // Called once the browser runs, with its process id and profile directory,
   // so that tests can prove both are gone afterwards.
