@@ -73,6 +73,8 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
   const PcLookup pc = options.pc ? *options.pc : this_pc();
   const BrowserLocation chosen = choose_browser(
       options.browser_candidates ? *options.browser_candidates : system_browser_locations(pc), pc);
+  // The log is UTF-8 whatever the system's code page (a user folder may
+  // carry Hangul).
   const std::u8string path = chosen.path.u8string();
   log.log("시스템 브라우저 사용: " + chosen.kind + " (" + std::string(path.begin(), path.end()) +
           ")");

@@ -10,6 +10,7 @@
 
 #include "automation/browser_location.hpp"
 #include "automation/log.hpp"
+#include "automation/pc_lookup.hpp"
 #include "browser/page.hpp"
 
 namespace automation {

@@ -165,8 +165,7 @@ std::optional<BrowserLocation> find_system_browser(const std::vector<BrowserLoca
   return std::nullopt;
 }
 
-BrowserLocation choose_browser(const std::vector<BrowserLocation>& candidates,
-                               const PcLookup& pc) {
+BrowserLocation choose_browser(const std::vector<BrowserLocation>& candidates, const PcLookup& pc) {
   bool found = false;
   for (const BrowserLocation& candidate : candidates) {
     std::error_code error;

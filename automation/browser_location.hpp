@@ -47,7 +47,6 @@ inline constexpr char kBrowserBarredMessage[] =
 // Chrome and the other way round. Throws std::runtime_error with
 // kBrowserNotFoundMessage when no candidate exists, with
 // kBrowserBarredMessage when every one that exists is barred.
-BrowserLocation choose_browser(const std::vector<BrowserLocation>& candidates,
-                               const PcLookup& pc);
+BrowserLocation choose_browser(const std::vector<BrowserLocation>& candidates, const PcLookup& pc);
 
 }  // namespace automation

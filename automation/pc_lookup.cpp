@@ -10,7 +10,7 @@ std::optional<std::string> PcLookup::env(const std::string& name) const {
 }
 
 std::optional<std::uint32_t> PcLookup::dword(Hive hive, const std::string& key,
-                                              const std::string& name) const {
+                                             const std::string& name) const {
   if (!registry_dword) return std::nullopt;
   return registry_dword(hive, key, name);
 }

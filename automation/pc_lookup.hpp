@@ -28,8 +28,7 @@ struct PcLookup {
   std::optional<std::string> env(const std::string& name) const;
   std::optional<std::uint32_t> dword(Hive hive, const std::string& key,
                                      const std::string& name) const;
-  std::optional<std::string> text(Hive hive, const std::string& key,
-                                  const std::string& name) const;
+  std::optional<std::string> text(Hive hive, const std::string& key, const std::string& name) const;
 };
 
 // This PC: its environment and, on Windows, its registry (HKLM in its 64-bit

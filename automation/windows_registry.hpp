@@ -22,8 +22,7 @@ class WindowsRegistry {
   std::optional<std::uint32_t> dword(Hive hive, const std::string& key,
                                      const std::string& name) const;
   // REG_SZ or REG_EXPAND_SZ (expanded), in UTF-8.
-  std::optional<std::string> text(Hive hive, const std::string& key,
-                                  const std::string& name) const;
+  std::optional<std::string> text(Hive hive, const std::string& key, const std::string& name) const;
 
  private:
   explicit WindowsRegistry(std::wstring base) : base_(std::move(base)) {}

@@ -31,7 +31,9 @@ class OpenKey {
 
 }  // namespace
 
-WindowsRegistry WindowsRegistry::this_pc() { return WindowsRegistry(std::wstring()); }
+WindowsRegistry WindowsRegistry::this_pc() {
+  return WindowsRegistry(std::wstring());
+}
 
 WindowsRegistry WindowsRegistry::beneath(std::wstring base) {
   return WindowsRegistry(std::move(base));
@@ -77,8 +79,8 @@ std::optional<std::string> WindowsRegistry::text(Hive hive, const std::string& k
   // meanwhile, hence a few tries.
   for (int attempt = 0; attempt < 3; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    const LSTATUS status = RegGetValueW(opened.get(), nullptr, value_name.c_str(), kFlags,
-                                        nullptr, buffer.data(), &size);
+    const LSTATUS status = RegGetValueW(opened.get(), nullptr, value_name.c_str(), kFlags, nullptr,
+                                        buffer.data(), &size);
     if (status == ERROR_MORE_DATA) {
       buffer.assign(size / sizeof(wchar_t) + 1, L'\0');
       continue;
@@ -110,6 +112,8 @@ PcLookup pc_lookup(const WindowsRegistry& registry) {
   return pc;
 }
 
-PcLookup this_pc() { return pc_lookup(WindowsRegistry::this_pc()); }
+PcLookup this_pc() {
+  return pc_lookup(WindowsRegistry::this_pc());
+}
 
 }  // namespace automation

@@ -125,10 +125,10 @@ TEST(WindowsBrowserLocations, StandardThenEnvironmentThenAppPaths) {
     test_support::FakePc pc;
     for (const auto& [name, value] : c.env) pc.set_env(name, value);
     for (const AppPath& entry : c.app_paths) {
-      pc.set_text(entry.hive,
-                  std::string(R"(SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\)") +
-                      entry.executable,
-                  "", entry.value);
+      pc.set_text(
+          entry.hive,
+          std::string(R"(SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\)") + entry.executable,
+          "", entry.value);
     }
     Places expected = kWindowsStandard;
     expected.insert(expected.end(), c.after_standard.begin(), c.after_standard.end());

@@ -120,8 +120,7 @@ TEST(FindSystemBrowserWin, StandardPlacesAreTriedInOrder) {
 // and ...\HKCU\<key>, removed at the end of the scope.
 class PrivateRegistry {
  public:
-  PrivateRegistry()
-      : base_(L"Software\\TavemirTest\\" + std::to_wstring(GetCurrentProcessId())) {
+  PrivateRegistry() : base_(L"Software\\TavemirTest\\" + std::to_wstring(GetCurrentProcessId())) {
     clear();
   }
   PrivateRegistry(const PrivateRegistry&) = delete;
@@ -145,10 +144,10 @@ class PrivateRegistry {
   }
 
  private:
-  void set(Hive hive, const std::string& key, const std::string& name, DWORD type,
-           const void* data, DWORD size) {
-    const std::wstring path =
-        base_ + (hive == Hive::LocalMachine ? L"\\HKLM\\" : L"\\HKCU\\") + platform::widen_utf8(key);
+  void set(Hive hive, const std::string& key, const std::string& name, DWORD type, const void* data,
+           DWORD size) {
+    const std::wstring path = base_ + (hive == Hive::LocalMachine ? L"\\HKLM\\" : L"\\HKCU\\") +
+                              platform::widen_utf8(key);
     HKEY opened = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         &opened, nullptr) != ERROR_SUCCESS) {
@@ -333,8 +332,8 @@ TEST(BrowserPolicyWin, BarredEverywhereFailsBeforeAnyLaunch) {
     options.on_phase = [&](const char* phase) { phases.emplace_back(phase); };
     test_support::RecordingLog log;
     try {
-      automation::run_action("127.0.0.1:9", "admin", "pw", "update", "scan", "10.0.0.1", false,
-                             log, options);
+      automation::run_action("127.0.0.1:9", "admin", "pw", "update", "scan", "10.0.0.1", false, log,
+                             options);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(),

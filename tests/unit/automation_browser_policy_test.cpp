@@ -27,7 +27,9 @@ const char* policy_key(const std::string& kind) {
   return kind == "edge" ? test_cases::kEdgePolicyKey : test_cases::kChromePolicyKey;
 }
 
-void install(const fs::path& path) { std::ofstream(path) << "stand-in"; }
+void install(const fs::path& path) {
+  std::ofstream(path) << "stand-in";
+}
 
 void bar(FakePc& pc, const std::string& kind) {
   pc.set_dword(Hive::LocalMachine, policy_key(kind), test_cases::kRemoteDebugging, 0);
