@@ -68,13 +68,16 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
 void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
                    const std::string& admin_pw, bool headful, Log& log, const RunOptions& options,
                    const LoggedInStep& step) {
-  const std::optional<BrowserLocation> location = find_system_browser(
-      options.browser_candidates ? *options.browser_candidates : standard_browser_locations());
-  if (!location) {
-    throw std::runtime_error(
-        "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\nEdge/Chrome 설치 후 다시 실행하세요.");
-  }
-  log.log("시스템 브라우저 사용: " + location->kind + " (" + location->path.string() + ")");
+  // Before any launch: a browser that policy bars would start and never
+  // answer, and the operator would see only a time-out.
+  const PcLookup pc = options.pc ? *options.pc : this_pc();
+  const BrowserLocation chosen = choose_browser(
+      options.browser_candidates ? *options.browser_candidates : system_browser_locations(pc), pc);
+  // The log is UTF-8 whatever the system's code page (a user folder may
+  // carry Hangul).
+  const std::u8string path = chosen.path.u8string();
+  log.log("시스템 브라우저 사용: " + chosen.kind + " (" + std::string(path.begin(), path.end()) +
+          ")");
 
   const browser::IdleHookScope idle(options.idle_hook);
   // Its destructor ends the browser and everything it started on every way
@@ -83,7 +86,7 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
   try {
     enter_phase(options, "launch");
     browser::Browser browser = launcher.launch(
-        location->path, {.headless = !headful, .extra_args = options.extra_browser_args});
+        chosen.path, {.headless = !headful, .extra_args = options.extra_browser_args});
     if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
     browser::Context context = browser.new_context();
     browser::Page page = context.new_page();

@@ -10,6 +10,7 @@
 
 #include "automation/browser_location.hpp"
 #include "automation/log.hpp"
+#include "automation/pc_lookup.hpp"
 #include "browser/idle_hook.hpp"
 #include "browser/page.hpp"
 
@@ -17,8 +18,10 @@ namespace automation {
 
 // Knobs that tests and benchmarks need; the window passes none.
 struct RunOptions {
-  // Candidates for find_system_browser; the standard locations when empty.
+  // Candidates for choose_browser; this system's search when empty.
   std::optional<std::vector<BrowserLocation>> browser_candidates;
+  // What the search and the policy check read; this PC when empty.
+  std::optional<PcLookup> pc;
   std::vector<std::string> extra_browser_args;
   // Called once the browser runs, with its process id and profile directory,
   // so that tests can prove both are gone afterwards.

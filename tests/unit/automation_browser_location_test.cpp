@@ -5,10 +5,13 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "automation/action_run.hpp"
 #include "automation/printer_pages.hpp"
+#include "tests/support/automation_fake_pc.hpp"
 #include "tests/support/automation_recording_log.hpp"
 
 namespace {
@@ -46,6 +49,96 @@ TEST(StandardBrowserLocations, PreferEdgeThenChrome) {
   EXPECT_EQ(locations.front().kind, "edge");
   EXPECT_TRUE(debian_chromium);
 #endif
+}
+
+using Places = std::vector<std::pair<std::string, std::string>>;
+
+const Places kWindowsStandard = {
+    {"edge", R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
+    {"edge", R"(C:\Program Files\Microsoft\Edge\Application\msedge.exe)"},
+    {"chrome", R"(C:\Program Files\Google\Chrome\Application\chrome.exe)"},
+    {"chrome", R"(C:\Program Files (x86)\Google\Chrome\Application\chrome.exe)"},
+};
+
+Places places_of(const std::vector<BrowserLocation>& locations) {
+  Places places;
+  for (const auto& location : locations) {
+    const std::u8string path = location.path.u8string();
+    places.emplace_back(location.kind, std::string(path.begin(), path.end()));
+  }
+  return places;
+}
+
+// Windows' search is built from what the PC says, so its order is checked
+// here too; the Windows tests find real files through the real registry.
+TEST(WindowsBrowserLocations, StandardThenEnvironmentThenAppPaths) {
+  using automation::Hive;
+  struct AppPath {
+    Hive hive;
+    const char* executable;
+    const char* value;
+  };
+  struct Case {
+    const char* what;
+    Places env;
+    std::vector<AppPath> app_paths;
+    Places after_standard;
+  };
+  const std::vector<Case> cases = {
+      {"nothing set", {}, {}, {}},
+      {"another drive, a user's own Chrome",
+       {{"ProgramFiles", R"(D:\Program Files)"},
+        {"ProgramFiles(x86)", R"(D:\Program Files (x86)\)"},
+        {"LOCALAPPDATA", R"(C:\Users\김민수\AppData\Local)"}},
+       {},
+       {{"edge", R"(D:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
+        {"edge", R"(D:\Program Files\Microsoft\Edge\Application\msedge.exe)"},
+        {"edge", R"(C:\Users\김민수\AppData\Local\Microsoft\Edge\Application\msedge.exe)"},
+        {"chrome", R"(D:\Program Files\Google\Chrome\Application\chrome.exe)"},
+        {"chrome", R"(D:\Program Files (x86)\Google\Chrome\Application\chrome.exe)"},
+        {"chrome", R"(C:\Users\김민수\AppData\Local\Google\Chrome\Application\chrome.exe)"}}},
+      {"App Paths: Edge before Chrome, machine before user",
+       {},
+       {{Hive::CurrentUser, "chrome.exe", R"(E:\cu\chrome.exe)"},
+        {Hive::LocalMachine, "chrome.exe", R"("E:\lm\chrome.exe")"},
+        {Hive::CurrentUser, "msedge.exe", R"(E:\cu\msedge.exe)"},
+        {Hive::LocalMachine, "msedge.exe", R"(  E:\lm\msedge.exe )"}},
+       {{"edge", R"(E:\lm\msedge.exe)"},
+        {"edge", R"(E:\cu\msedge.exe)"},
+        {"chrome", R"(E:\lm\chrome.exe)"},
+        {"chrome", R"(E:\cu\chrome.exe)"}}},
+      {"a path already listed is not listed again",
+       {{"ProgramFiles", R"(c:\program files)"},
+        {"ProgramFiles(x86)", R"(C:\Program Files (x86))"},
+        {"LOCALAPPDATA", R"(C:\Users\kim\AppData\Local)"}},
+       {{Hive::LocalMachine, "msedge.exe",
+         R"("C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe")"},
+        {Hive::CurrentUser, "chrome.exe",
+         R"(C:/Users/kim/AppData/Local/Google/Chrome/Application/chrome.exe)"},
+        {Hive::LocalMachine, "chrome.exe", R"(F:\Chrome\chrome.exe)"}},
+       {{"edge", R"(C:\Users\kim\AppData\Local\Microsoft\Edge\Application\msedge.exe)"},
+        {"chrome", R"(C:\Users\kim\AppData\Local\Google\Chrome\Application\chrome.exe)"},
+        {"chrome", R"(F:\Chrome\chrome.exe)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::FakePc pc;
+    for (const auto& [name, value] : c.env) pc.set_env(name, value);
+    for (const AppPath& entry : c.app_paths) {
+      pc.set_text(
+          entry.hive,
+          std::string(R"(SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\)") + entry.executable,
+          "", entry.value);
+    }
+    Places expected = kWindowsStandard;
+    expected.insert(expected.end(), c.after_standard.begin(), c.after_standard.end());
+    EXPECT_EQ(places_of(automation::windows_browser_locations(pc.lookup())), expected);
+#ifndef _WIN32
+    // No Windows paths elsewhere, whatever the environment says.
+    EXPECT_EQ(places_of(automation::system_browser_locations(pc.lookup())),
+              places_of(automation::standard_browser_locations()));
+#endif
+  }
 }
 
 class FindSystemBrowser : public ::testing::Test {

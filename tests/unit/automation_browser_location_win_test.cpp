@@ -1,19 +1,31 @@
-// The four standard places of Edge and Chrome on Windows, tried in order:
-// Edge before Chrome, Edge's "(x86)" folder first, Chrome's last.
+// Where Edge and Chrome are looked for on Windows, and what their policy
+// lets a run do, through the real file system, environment and registry.
+// The Wine prefix is shared by tests that run two at a time: besides the four
+// standard places (the one test that needs them), files go to a folder of the
+// test's own, the environment is the test process's, and registry values to
+// a private key beneath HKCU that stands for both hives.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "automation/action_run.hpp"
+#include "automation/browser_policy.hpp"
+#include "automation/windows_registry.hpp"
+#include "platform/wide_text.hpp"
+#include "tests/support/automation_recording_log.hpp"
+#include "tests/unit/automation_browser_policy_cases.hpp"
 #include "tests/windows/windows_test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using automation::BrowserLocation;
+using automation::Hive;
 
 struct Place {
   const char* kind;
@@ -70,6 +82,7 @@ class InstalledStandIns {
   std::vector<fs::path> made_;
 };
 
+// Edge before Chrome, Edge's "(x86)" folder first, Chrome's last.
 TEST(FindSystemBrowserWin, StandardPlacesAreTriedInOrder) {
   if (!test_support::running_under_wine()) {
     // A real machine's browsers stay untouched: the first one installed wins.
@@ -100,6 +113,274 @@ TEST(FindSystemBrowserWin, StandardPlacesAreTriedInOrder) {
     SCOPED_TRACE(i);
     installed.uninstall(kPlaces[i].path);
     expect_found(i < 3 ? &kPlaces[i + 1] : nullptr);
+  }
+}
+
+// HKLM\<key> and HKCU\<key> as HKCU\Software\TavemirTest\<pid>\HKLM\<key>
+// and ...\HKCU\<key>, removed at the end of the scope.
+class PrivateRegistry {
+ public:
+  PrivateRegistry() : base_(L"Software\\TavemirTest\\" + std::to_wstring(GetCurrentProcessId())) {
+    clear();
+  }
+  PrivateRegistry(const PrivateRegistry&) = delete;
+  PrivateRegistry& operator=(const PrivateRegistry&) = delete;
+  // The empty parent key stays: another test process may be creating its
+  // own key beneath it.
+  ~PrivateRegistry() { clear(); }
+
+  void clear() { RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str()); }
+  void set_dword(Hive hive, const std::string& key, const std::string& name, DWORD value) {
+    set(hive, key, name, REG_DWORD, &value, sizeof value);
+  }
+  void set_text(Hive hive, const std::string& key, const std::string& name,
+                const std::string& value, DWORD type = REG_SZ) {
+    const std::wstring wide = platform::widen_utf8(value);
+    set(hive, key, name, type, wide.c_str(),
+        static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+  }
+  automation::PcLookup lookup() const {
+    return automation::pc_lookup(automation::WindowsRegistry::beneath(base_));
+  }
+
+ private:
+  void set(Hive hive, const std::string& key, const std::string& name, DWORD type, const void* data,
+           DWORD size) {
+    const std::wstring path = base_ + (hive == Hive::LocalMachine ? L"\\HKLM\\" : L"\\HKCU\\") +
+                              platform::widen_utf8(key);
+    HKEY opened = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &opened, nullptr) != ERROR_SUCCESS) {
+      throw std::runtime_error("cannot create the test's registry key " + key);
+    }
+    const LSTATUS status = RegSetValueExW(opened, platform::widen_utf8(name).c_str(), 0, type,
+                                          static_cast<const BYTE*>(data), size);
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot set " + key + "\\" + name);
+  }
+
+  std::wstring base_;
+};
+
+const char kAppPaths[] = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\)";
+
+std::string utf8(const fs::path& path) { return test_support::utf8_path(path); }
+
+// As installers often write App Paths values.
+std::string in_quotes(const std::string& text) {
+  std::string quoted;
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+fs::path edge_below(const fs::path& root) {
+  return root / "Microsoft" / "Edge" / "Application" / "msedge.exe";
+}
+fs::path chrome_below(const fs::path& root) {
+  return root / "Google" / "Chrome" / "Application" / "chrome.exe";
+}
+
+TEST(WindowsBrowserSearchWin, EnvironmentFoldersThenAppPathsInOrder) {
+  test_support::TempDir dir(u8"브라우저 찾기");
+  const fs::path root = dir.path();
+  const test_support::ScopedEnv program_files("ProgramFiles", utf8(root / "pf"));
+  const test_support::ScopedEnv program_files_x86("ProgramFiles(x86)", utf8(root / "pf86"));
+  const test_support::ScopedEnv local_app_data("LOCALAPPDATA", utf8(root / "local"));
+  const test_support::ScopedEnv apps("TAVEMIR_TEST_APPS", utf8(root / "apps"));
+  PrivateRegistry registry;
+  const std::string edge_key = std::string(kAppPaths) + "msedge.exe";
+  const std::string chrome_key = std::string(kAppPaths) + "chrome.exe";
+  registry.set_text(Hive::LocalMachine, edge_key, "", utf8(root / "apps" / "lm" / "msedge.exe"));
+  registry.set_text(Hive::CurrentUser, edge_key, "",
+                    in_quotes(utf8(root / "apps" / "cu" / "msedge.exe")));
+  registry.set_text(Hive::LocalMachine, chrome_key, "", R"(%TAVEMIR_TEST_APPS%\lm\chrome.exe)",
+                    REG_EXPAND_SZ);
+  registry.set_text(Hive::CurrentUser, chrome_key, "", utf8(root / "apps" / "cu" / "chrome.exe"));
+  // Not the default value: never read.
+  registry.set_text(Hive::LocalMachine, chrome_key, "Path", utf8(root / "elsewhere"));
+
+  const std::vector<BrowserLocation> beyond_standard = {
+      {"edge", edge_below(root / "pf86")},
+      {"edge", edge_below(root / "pf")},
+      {"edge", edge_below(root / "local")},
+      {"chrome", chrome_below(root / "pf")},
+      {"chrome", chrome_below(root / "pf86")},
+      {"chrome", chrome_below(root / "local")},
+      {"edge", root / "apps" / "lm" / "msedge.exe"},
+      {"edge", root / "apps" / "cu" / "msedge.exe"},
+      {"chrome", root / "apps" / "lm" / "chrome.exe"},
+      {"chrome", root / "apps" / "cu" / "chrome.exe"},
+  };
+  const std::vector<BrowserLocation> all = automation::system_browser_locations(registry.lookup());
+  ASSERT_EQ(all.size(), 4 + beyond_standard.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Place* standard = i < 4 ? &kPlaces[i] : nullptr;
+    EXPECT_EQ(all[i].kind, standard ? standard->kind : beyond_standard[i - 4].kind);
+    EXPECT_EQ(all[i].path.wstring(),
+              standard ? std::wstring(standard->path) : beyond_standard[i - 4].path.wstring());
+  }
+
+  // Found in that order: stand-ins installed from the last place to the
+  // first, each new one winning, then taken away in that order.
+  InstalledStandIns installed;
+  EXPECT_FALSE(automation::find_system_browser(beyond_standard));
+  for (std::size_t i = beyond_standard.size(); i-- > 0;) {
+    SCOPED_TRACE(i);
+    installed.install(beyond_standard[i].path);
+    const auto found = automation::find_system_browser(beyond_standard);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->kind, beyond_standard[i].kind);
+    EXPECT_EQ(found->path, beyond_standard[i].path);
+  }
+  for (std::size_t i = 0; i < beyond_standard.size(); ++i) {
+    SCOPED_TRACE(i);
+    installed.uninstall(beyond_standard[i].path);
+    const auto found = automation::find_system_browser(beyond_standard);
+    if (i + 1 == beyond_standard.size()) {
+      EXPECT_FALSE(found);
+    } else {
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->path, beyond_standard[i + 1].path);
+    }
+  }
+}
+
+TEST(PcLookupWin, ThisPcReadsTheEnvironmentAndBothHives) {
+  const automation::PcLookup pc = automation::this_pc();
+  {
+    const test_support::ScopedEnv set("TAVEMIR_TEST_LOOKUP", "값 1");
+    EXPECT_EQ(pc.env("TAVEMIR_TEST_LOOKUP"), "값 1");
+  }
+  EXPECT_EQ(pc.env("TAVEMIR_TEST_LOOKUP"), std::nullopt);
+  // Present on every Windows and in every Wine prefix.
+  const std::string version_key = R"(SOFTWARE\Microsoft\Windows NT\CurrentVersion)";
+  const auto product = pc.text(Hive::LocalMachine, version_key, "ProductName");
+  ASSERT_TRUE(product);
+  EXPECT_FALSE(product->empty());
+  EXPECT_EQ(pc.text(Hive::LocalMachine, version_key, "TavemirNoSuchValue"), std::nullopt);
+  EXPECT_EQ(pc.dword(Hive::LocalMachine, version_key, "ProductName"), std::nullopt)
+      << "a string is no DWORD";
+  PrivateRegistry registry;
+  registry.set_dword(Hive::CurrentUser, "probe", "value", 7);
+  const std::string own_key =
+      "Software\\TavemirTest\\" + std::to_string(GetCurrentProcessId()) + "\\HKCU\\probe";
+  EXPECT_EQ(pc.dword(Hive::CurrentUser, own_key, "value"), 7u);
+  EXPECT_EQ(pc.dword(Hive::CurrentUser, own_key + "\\missing", "value"), std::nullopt);
+}
+
+const char* policy_key(const std::string& kind) {
+  return kind == "edge" ? test_cases::kEdgePolicyKey : test_cases::kChromePolicyKey;
+}
+
+TEST(BrowserPolicyWin, EachValueOfEitherHiveMachineFirst) {
+  PrivateRegistry registry;
+  const automation::PcLookup pc = registry.lookup();
+  for (const auto& policy : test_cases::policy_cases()) {
+    for (const std::string kind : {"edge", "chrome"}) {
+      SCOPED_TRACE(std::string(policy.what) + ", " + kind);
+      registry.clear();
+      for (const auto& value : policy.values) {
+        registry.set_dword(value.hive, policy_key(kind), value.name, value.data);
+      }
+      EXPECT_EQ(automation::barred_by_policy(kind, pc), policy.barred);
+      EXPECT_FALSE(automation::barred_by_policy(kind == "edge" ? "chrome" : "edge", pc));
+    }
+  }
+  // A value of another type is not set.
+  registry.clear();
+  registry.set_text(Hive::LocalMachine, test_cases::kEdgePolicyKey, test_cases::kRemoteDebugging,
+                    "0");
+  EXPECT_FALSE(automation::barred_by_policy("edge", pc));
+}
+
+// Stand-in files for Edge and Chrome in a folder of the test's own.
+struct StandIns {
+  test_support::TempDir dir{"policy"};
+  fs::path edge = dir.path() / "msedge.exe";
+  fs::path chrome = dir.path() / "chrome.exe";
+  StandIns() {
+    std::ofstream(edge) << "stand-in";
+    std::ofstream(chrome) << "stand-in";
+  }
+};
+
+TEST(BrowserPolicyWin, BarredEverywhereFailsBeforeAnyLaunch) {
+  const std::vector<test_cases::PolicyValue> bars = {
+      {Hive::LocalMachine, test_cases::kRemoteDebugging, 0},
+      {Hive::CurrentUser, test_cases::kRemoteDebugging, 0},
+      {Hive::LocalMachine, test_cases::kDevTools, 2},
+      {Hive::CurrentUser, test_cases::kDevTools, 2},
+  };
+  const StandIns stand_ins;
+  PrivateRegistry registry;
+  for (const auto& value : bars) {
+    SCOPED_TRACE(std::string(value.hive == Hive::LocalMachine ? "HKLM " : "HKCU ") + value.name);
+    registry.clear();
+    for (const std::string kind : {"edge", "chrome"}) {
+      registry.set_dword(value.hive, policy_key(kind), value.name, value.data);
+    }
+    automation::RunOptions options;
+    options.browser_candidates =
+        std::vector<BrowserLocation>{{"edge", stand_ins.edge}, {"chrome", stand_ins.chrome}};
+    options.pc = registry.lookup();
+    bool launched = false;
+    std::vector<std::string> phases;
+    options.on_launch = [&](long, const fs::path&) { launched = true; };
+    options.on_phase = [&](const char* phase) { phases.emplace_back(phase); };
+    test_support::RecordingLog log;
+    try {
+      automation::run_action("127.0.0.1:9", "admin", "pw", "update", "scan", "10.0.0.1", false, log,
+                             options);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(),
+                   "브라우저 정책이 자동 제어를 막고 있습니다. 이 PC의 관리자에게 문의하세요.");
+    }
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(launched);
+    EXPECT_TRUE(phases.empty());
+  }
+}
+
+TEST(BrowserPolicyWin, OtherBrowserTakenWhenAllowed) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, test_cases::PolicyValue>> values;  // kind, value
+    bool chrome_first;
+    const char* chosen;
+  };
+  const std::vector<Case> cases = {
+      {"Edge barred by the machine",
+       {{"edge", {Hive::LocalMachine, test_cases::kRemoteDebugging, 0}}},
+       false,
+       "chrome"},
+      {"Chrome barred by the user, Chrome found first",
+       {{"chrome", {Hive::CurrentUser, test_cases::kDevTools, 2}}},
+       true,
+       "edge"},
+      {"Edge barred by the user, allowed by the machine",
+       {{"edge", {Hive::CurrentUser, test_cases::kRemoteDebugging, 0}},
+        {"edge", {Hive::LocalMachine, test_cases::kRemoteDebugging, 1}}},
+       false,
+       "edge"},
+  };
+  const StandIns stand_ins;
+  PrivateRegistry registry;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    registry.clear();
+    for (const auto& [kind, value] : c.values) {
+      registry.set_dword(value.hive, policy_key(kind), value.name, value.data);
+    }
+    std::vector<BrowserLocation> candidates = {{"edge", stand_ins.edge},
+                                               {"chrome", stand_ins.chrome}};
+    if (c.chrome_first) std::swap(candidates[0], candidates[1]);
+    const BrowserLocation chosen = automation::choose_browser(candidates, registry.lookup());
+    EXPECT_EQ(chosen.kind, c.chosen);
+    EXPECT_EQ(chosen.path, c.chosen == std::string("edge") ? stand_ins.edge : stand_ins.chrome);
   }
 }
 

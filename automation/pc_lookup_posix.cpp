@@ -1,0 +1,17 @@
+#include <cstdlib>
+
+#include "automation/pc_lookup.hpp"
+
+namespace automation {
+
+PcLookup this_pc() {
+  PcLookup pc;
+  pc.environment = [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+  return pc;
+}
+
+}  // namespace automation

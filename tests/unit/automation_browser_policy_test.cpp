@@ -1,0 +1,126 @@
+// Which browser a run may drive when policy bars one: the decision on a PC of
+// the test's own (off Windows there is no registry to read).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "automation/action_run.hpp"
+#include "automation/browser_policy.hpp"
+#include "tests/support/automation_fake_pc.hpp"
+#include "tests/support/automation_recording_log.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/unit/automation_browser_policy_cases.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using automation::BrowserLocation;
+using automation::Hive;
+using test_support::FakePc;
+
+const char* policy_key(const std::string& kind) {
+  return kind == "edge" ? test_cases::kEdgePolicyKey : test_cases::kChromePolicyKey;
+}
+
+void install(const fs::path& path) {
+  std::ofstream(path) << "stand-in";
+}
+
+void bar(FakePc& pc, const std::string& kind) {
+  pc.set_dword(Hive::LocalMachine, policy_key(kind), test_cases::kRemoteDebugging, 0);
+}
+
+TEST(BarredByPolicy, EachValueOfEitherHiveMachineFirst) {
+  for (const auto& policy : test_cases::policy_cases()) {
+    for (const std::string kind : {"edge", "chrome"}) {
+      SCOPED_TRACE(std::string(policy.what) + ", " + kind);
+      FakePc pc;
+      for (const auto& value : policy.values) {
+        pc.set_dword(value.hive, policy_key(kind), value.name, value.data);
+      }
+      EXPECT_EQ(automation::barred_by_policy(kind, pc.lookup()), policy.barred);
+      // The other browser's policy is its own.
+      EXPECT_FALSE(automation::barred_by_policy(kind == "edge" ? "chrome" : "edge", pc.lookup()));
+      EXPECT_FALSE(automation::barred_by_policy("chromium", pc.lookup()));
+    }
+  }
+}
+
+TEST(ChooseBrowser, FirstInstalledThatPolicyAllows) {
+  struct Case {
+    std::set<std::string> installed;
+    std::set<std::string> barred;
+    const char* chosen;  // a kind, or the failure's text
+  };
+  const char* const kNotFound = automation::kBrowserNotFoundMessage;
+  const char* const kBarred = automation::kBrowserBarredMessage;
+  const std::vector<Case> cases = {
+      {{"edge", "chrome"}, {}, "edge"},
+      {{"edge", "chrome"}, {"edge"}, "chrome"},
+      {{"edge", "chrome"}, {"chrome"}, "edge"},
+      {{"edge", "chrome"}, {"edge", "chrome"}, kBarred},
+      {{"edge"}, {"edge"}, kBarred},
+      {{"chrome"}, {"chrome"}, kBarred},
+      {{"chrome"}, {"edge"}, "chrome"},
+      {{"edge", "chromium"}, {"edge", "chrome"}, "chromium"},
+      {{}, {"edge"}, kNotFound},
+      {{}, {}, kNotFound},
+  };
+  for (const Case& c : cases) {
+    std::string trace = "installed:";
+    for (const auto& kind : c.installed) trace += " " + kind;
+    trace += "; barred:";
+    for (const auto& kind : c.barred) trace += " " + kind;
+    SCOPED_TRACE(trace);
+    test_support::TempDir dir;
+    std::vector<BrowserLocation> candidates;
+    for (const std::string kind : {"edge", "chrome", "chromium"}) {
+      candidates.push_back({kind, dir.path() / kind});
+      if (c.installed.count(kind) != 0) install(dir.path() / kind);
+    }
+    FakePc pc;
+    for (const auto& kind : c.barred) bar(pc, kind);
+    try {
+      const BrowserLocation chosen = automation::choose_browser(candidates, pc.lookup());
+      EXPECT_EQ(chosen.kind, c.chosen);
+      EXPECT_EQ(chosen.path, dir.path() / chosen.kind);
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.chosen);
+    }
+  }
+}
+
+// The whole run: the failure comes before any log line, launch or phase.
+TEST(RunAction, BarredOnlyBrowserFailsBeforeLaunch) {
+  test_support::TempDir dir;
+  install(dir.path() / "msedge");
+  FakePc pc;
+  pc.set_dword(Hive::CurrentUser, test_cases::kEdgePolicyKey, test_cases::kDevTools, 2);
+  automation::RunOptions options;
+  options.browser_candidates =
+      std::vector<BrowserLocation>{{"edge", dir.path() / "msedge"}, {"chrome", dir.path() / "no"}};
+  options.pc = pc.lookup();
+  bool launched = false;
+  std::vector<std::string> phases;
+  options.on_launch = [&](long, const fs::path&) { launched = true; };
+  options.on_phase = [&](const char* phase) { phases.emplace_back(phase); };
+  test_support::RecordingLog log;
+  try {
+    automation::run_action("127.0.0.1:9", "admin", "pw", "update", "scan", "10.0.0.1", false, log,
+                           options);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "브라우저 정책이 자동 제어를 막고 있습니다. 이 PC의 관리자에게 문의하세요.");
+  }
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_FALSE(launched);
+  EXPECT_TRUE(phases.empty());
+}
+
+}  // namespace
