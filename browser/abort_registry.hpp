@@ -7,7 +7,8 @@
 namespace browser::detail {
 
 // POSIX: a pidfd of the browser's main process, or, on kernels without
-// pidfds, the negated process id. Windows: the browser's job object.
+// pidfds, the negated process id. Windows: the browser's job object, or,
+// for a browser that runs without one, its negated process handle.
 using AbortHandle = std::intptr_t;
 
 // Returns a slot for withdraw_from_abort(), or -1 when every slot is taken

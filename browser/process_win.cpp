@@ -24,17 +24,18 @@ std::string last_error_text(const char* what) {
 
 // The browser and every process it starts live in a job that kills them all
 // when it is closed, so nothing outlives us even if we are killed ourselves.
-// Where no job can hold them, its tree is ended through parent links; that
-// tree then outlives us if we are killed, and abort_all_browsers(), which
-// ends jobs, does not reach it.
+// Where no job can hold them, its tree is ended through parent links, and
+// abort_all_browsers() ends the main process, whose helpers follow it; that
+// tree then outlives us if we are killed.
 class WindowsBrowserProcess final : public BrowserProcess {
  public:
   WindowsBrowserProcess(platform::SpawnedProcess spawned, std::vector<OutputFile> output_files)
       : process_(std::move(spawned.process)),
         job_(std::move(spawned.job)),
         pid_(spawned.pid),
-        abort_slot_(job_.valid() ? register_for_abort(reinterpret_cast<AbortHandle>(job_.get()))
-                                 : -1),
+        abort_slot_(register_for_abort(
+            job_.valid() ? reinterpret_cast<AbortHandle>(job_.get())
+                         : -reinterpret_cast<AbortHandle>(process_.get()))),
         output_files_(std::move(output_files)) {}
   ~WindowsBrowserProcess() override { kill_tree(); }
 

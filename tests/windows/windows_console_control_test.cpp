@@ -13,6 +13,7 @@
 #include "app/windows/console_control.hpp"
 #include "browser/abort.hpp"
 #include "browser/launcher.hpp"
+#include "platform/spawn.hpp"
 #include "tests/windows/windows_test_support.hpp"
 
 namespace {
@@ -46,46 +47,68 @@ TEST(ConsoleControl, KeysAreIgnoredOnlyDuringARunAndACloseOutsideARunIsLeftToWin
   EXPECT_EQ(end_runs, 0) << "only a console closed during a run ends it";
 }
 
-// The run waits for a browser that never answers, as a real one does for up
-// to a minute; the console closes meanwhile.
+// Two runs wait for a browser that never answers, as a real one does for up
+// to a minute: one browser in its job, one without (where no job could take
+// it); the console closes meanwhile.
 TEST(ConsoleControl, ConsoleClosedDuringARunEndsItThroughItsCleanupFirst) {
   test_support::TempDir temp;
   const test_support::ScopedEnv tmp("TMP", test_support::utf8_path(temp.path()));
-  const std::string ready_name =
-      "Local\\tavemir-console-control-" + std::to_string(GetCurrentProcessId());
-  const HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ready_name.c_str());
-  ASSERT_NE(ready, nullptr);
   app::windows::install_console_control([] { browser::abort_all_browsers(); });
 
-  std::string run_error;
-  std::atomic<bool> cleaned_up{false};
+  struct Run {
+    std::string ready_name;
+    HANDLE ready = nullptr;
+    std::string error;
+    std::thread thread;
+  };
+  Run runs[2];
+  std::atomic<int> cleaned_up{0};
   app::windows::console_run_started();
-  std::thread run([&] {
-    try {
-      browser::Launcher launcher;
-      browser::LaunchOptions options;
-      options.launch_timeout = 120s;  // only the close can end it in time
-      options.extra_args = {"--fake-child=-", "--fake-ready=" + ready_name};
-      launcher.launch(test_support::test_bin_dir() / "fake_browser.exe", options);
-      run_error = "the launch succeeded";
-    } catch (const std::exception& e) {
-      run_error = e.what();
+  for (int i = 0; i < 2; ++i) {
+    Run& run = runs[i];
+    run.ready_name = "Local\\tavemir-console-control-" + std::to_string(GetCurrentProcessId()) +
+                     "-" + std::to_string(i);
+    run.ready = CreateEventA(nullptr, TRUE, FALSE, run.ready_name.c_str());
+    ASSERT_NE(run.ready, nullptr);
+    // The first browser finds no job that will take it.
+    platform::simulate_job_assignment_failures(i == 0 ? 2 : 0);
+    run.thread = std::thread([&run, &cleaned_up] {
+      try {
+        browser::Launcher launcher;
+        browser::LaunchOptions options;
+        options.launch_timeout = 120s;  // only the close can end it in time
+        options.extra_args = {"--fake-child=-", "--fake-ready=" + run.ready_name};
+        launcher.launch(test_support::test_bin_dir() / "fake_browser.exe", options);
+        run.error = "the launch succeeded";
+      } catch (const std::exception& e) {
+        run.error = e.what();
+      }
+      // The Launcher has ended the browser and removed its profile.
+      if (++cleaned_up == 2) app::windows::console_run_ended();
+    });
+    // One spawn at a time: the simulated refusals are not for concurrent ones.
+    const bool started = WaitForSingleObject(run.ready, 60000) == WAIT_OBJECT_0;
+    CloseHandle(run.ready);
+    if (!started) {
+      browser::abort_all_browsers();
+      for (Run& r : runs) {
+        if (r.thread.joinable()) r.thread.join();
+      }
+      FAIL() << "stand-in browser " << i << " never started: " << run.error;
     }
-    cleaned_up = true;  // the Launcher has ended the browser and removed its profile
-    app::windows::console_run_ended();
-  });
-  const bool started = WaitForSingleObject(ready, 60000) == WAIT_OBJECT_0;
-  CloseHandle(ready);
+  }
+  platform::simulate_job_assignment_failures(0);
 
   const bool handled = app::windows::handle_console_event(CTRL_CLOSE_EVENT, 60s);
-  const bool cleaned_up_when_handled = cleaned_up;
-  run.join();
+  const int cleaned_up_when_handled = cleaned_up;
+  for (Run& run : runs) run.thread.join();
 
-  ASSERT_TRUE(started) << "the stand-in browser never started: " << run_error;
   EXPECT_TRUE(handled);
-  EXPECT_TRUE(cleaned_up_when_handled) << "the handler returned before the run had cleaned up";
-  EXPECT_EQ(run_error.find("Timeout"), std::string::npos) << run_error;
-  EXPECT_NE(run_error, "the launch succeeded");
+  EXPECT_EQ(cleaned_up_when_handled, 2) << "the handler returned before the runs had cleaned up";
+  for (const Run& run : runs) {
+    EXPECT_EQ(run.error.find("Timeout"), std::string::npos) << run.error;
+    EXPECT_NE(run.error, "the launch succeeded");
+  }
   EXPECT_TRUE(fs::is_empty(temp.path())) << "a profile folder was left behind";
 }
 
