@@ -162,8 +162,8 @@ SpawnedProcess spawn(const std::filesystem::path& program, const std::vector<std
                         flags, environment.empty() ? nullptr : environment.data(), nullptr,
                         &startup.StartupInfo, &info)) {
       const DWORD error = GetLastError();
-      // Only a job of ours that forbids breaking away refuses the flag: the
-      // next level starts it without.
+      // The job we run in forbids breaking away: the next level starts it
+      // without a job.
       if (level == JobLevel::kBreakaway) continue;
       return failed(SpawnStep::kStart, error);
     }
