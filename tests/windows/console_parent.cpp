@@ -3,7 +3,8 @@
 // there: the console's output code page before and after, and the console's
 // text, as UTF-8 with one line per console row, in the file `screen`.
 // Exits with the program's exit status (or 100 and up on its own failures).
-//   console_parent <program> <program's argument> <screen>
+//   console_parent <program> <program's arguments>... <screen>
+// A Ctrl+C on its console does not end it.
 // Started with DETACHED_PROCESS it is a parent with no console at all; with
 // CREATE_NEW_CONSOLE, one with a console of its own.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -47,13 +48,20 @@ std::wstring console_text() {
   return text;
 }
 
+BOOL WINAPI ignore_ctrl_c(DWORD event) {
+  return event == CTRL_C_EVENT ? TRUE : FALSE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) return 100;
+  if (argc < 4) return 100;
+  // Not inherited: the program gets the console's Ctrl+C as any program does.
+  SetConsoleCtrlHandler(ignore_ctrl_c, TRUE);
   const bool has_console = GetConsoleWindow() != nullptr || GetConsoleOutputCP() != 0;
   const UINT before = GetConsoleOutputCP();
-  std::wstring command_line = L"\"" + std::wstring(argv[1]) + L"\" \"" + argv[2] + L"\"";
+  std::wstring command_line = L"\"" + std::wstring(argv[1]) + L"\"";
+  for (int i = 2; i + 1 < argc; ++i) command_line += L" \"" + std::wstring(argv[i]) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -67,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   if (has_console) {
-    if (FILE* out = _wfopen(argv[3], L"wb")) {
+    if (FILE* out = _wfopen(argv[argc - 1], L"wb")) {
       std::fprintf(out, "code page before=%u after=%u\n%s", before, GetConsoleOutputCP(),
                    utf8(console_text()).c_str());
       std::fclose(out);

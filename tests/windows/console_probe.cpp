@@ -6,6 +6,8 @@
 //   good    1 if both streams took the lines without an error, else 0
 //   acp     the process's ANSI code page
 //   dpi     per-monitor-v2 | per-monitor | system | unaware | unknown
+//   survived  with a second argument --ctrl-c=run or --ctrl-c=idle: 1 if
+//           the program was still there after Ctrl+C on its console
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -17,6 +19,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/windows/console_control.hpp"
 #include "app/windows/console_output.hpp"
 
 namespace {
@@ -45,6 +48,35 @@ std::string dpi_awareness() {
   return "unknown";
 }
 
+// The thread of a control event, seen before the product's handler decides
+// about the event on that same thread.
+HANDLE control_thread = nullptr;
+HANDLE control_seen = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+BOOL WINAPI note_control_event(DWORD) {
+  control_thread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+  SetEvent(control_seen);
+  return FALSE;  // on to the product's handler
+}
+
+// With --ctrl-c=run or --ctrl-c=idle: the product's console control handler
+// installed, a run under way or not, then Ctrl+C pressed on the console.
+// Returns whether the program is still there once the handler has decided
+// (between runs the default handler ends it first).
+bool survives_ctrl_c(bool during_run) {
+  app::windows::install_console_control([] {});
+  // Installed last, called first: it only notes the event's thread.
+  SetConsoleCtrlHandler(note_control_event, TRUE);
+  if (during_run) app::windows::console_run_started();
+  if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) return false;
+  if (WaitForSingleObject(control_seen, 10000) != WAIT_OBJECT_0 || control_thread == nullptr) {
+    return false;
+  }
+  // The handlers have all run once their thread has ended.
+  WaitForSingleObject(control_thread, 10000);
+  return true;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -63,6 +95,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                                                               : "nowhere";
   std::fprintf(facts, "output=%s\ngood=%d\nacp=%u\ndpi=%s\n", where, good ? 1 : 0, GetACP(),
                dpi_awareness().c_str());
+  std::fflush(facts);
+  if (count >= 3) {
+    const std::wstring mode = argv[2];
+    if (mode != L"--ctrl-c=run" && mode != L"--ctrl-c=idle") return 4;
+    const bool survived = survives_ctrl_c(mode == L"--ctrl-c=run");
+    std::fprintf(facts, "survived=%d\n", survived ? 1 : 0);
+  }
   std::fclose(facts);
   return 0;
 }

@@ -140,6 +140,40 @@ TEST(WindowsProgram, StartedFromAConsoleItWritesThereAndLeavesItsCodePageAlone) 
   EXPECT_NE(seen.find(without_repeats(kErrLine)), std::string::npos) << *text;
 }
 
+// Ctrl+C on the console the program was started from: ignored during a run,
+// the usual end of the program between runs (the default handler's status).
+TEST(WindowsProgram, CtrlCOnItsConsoleIsIgnoredOnlyDuringARun) {
+  const fs::path parent = test_support::test_bin_dir() / "console_parent.exe";
+  struct Case {
+    const wchar_t* mode;
+    bool survives;
+  };
+  for (const Case& c : {Case{L"--ctrl-c=run", true}, Case{L"--ctrl-c=idle", false}}) {
+    TempDir dir;
+    const fs::path facts = dir.path() / "facts";
+    const fs::path screen = dir.path() / "screen";
+    const auto status = run_and_wait(
+        parent, quoted(probe()) + L" " + quoted(facts) + L" " + c.mode + L" " + quoted(screen), {},
+        CREATE_NEW_CONSOLE);
+    if (!test_support::read_file(screen) && test_support::running_under_wine()) {
+      GTEST_SKIP() << "Wine gives a new console no screen without an X display; "
+                      "scripts/test-windows provides one";
+    }
+    const auto found = read_facts(facts);
+    if (c.survives) {
+      EXPECT_EQ(status, 0u);
+      EXPECT_EQ(found.count("survived") ? found.at("survived") : "", "1")
+          << "Ctrl+C during a run ended the program";
+    } else {
+      EXPECT_EQ(found.count("survived"), 0u) << "Ctrl+C between runs did not end the program";
+      // Wine's default handler ends a program with status 0.
+      if (!test_support::running_under_wine()) {
+        EXPECT_EQ(status, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+      }
+    }
+  }
+}
+
 // The PE header's subsystem and the embedded manifest of an executable.
 struct ProgramImage {
   WORD subsystem = 0;
