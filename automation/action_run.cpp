@@ -12,6 +12,7 @@
 #include "automation/update_flow.hpp"
 #include "browser/browser.hpp"
 #include "browser/launcher.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace automation {
 
@@ -75,9 +76,7 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
       options.browser_candidates ? *options.browser_candidates : system_browser_locations(pc), pc);
   // The log is UTF-8 whatever the system's code page (a user folder may
   // carry Hangul).
-  const std::u8string path = chosen.path.u8string();
-  log.log("시스템 브라우저 사용: " + chosen.kind + " (" + std::string(path.begin(), path.end()) +
-          ")");
+  log.log("시스템 브라우저 사용: " + chosen.kind + " (" + platform::utf8_path(chosen.path) + ")");
 
   const browser::IdleHookScope idle(options.idle_hook);
   // Its destructor ends the browser and everything it started on every way

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "automation/browser_policy.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace automation {
 
@@ -37,10 +38,6 @@ const std::array<WindowsKind, 2> kWindowsKinds{{
     {"edge", "msedge.exe", kEdgeRest},
     {"chrome", "chrome.exe", kChromeRest},
 }};
-
-std::filesystem::path path_from_utf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 // Windows paths compare without letter case, either slash.
 std::string comparable(const std::string& path) {
@@ -83,7 +80,7 @@ class SearchList {
       if (seen == key) return;
     }
     keys_.push_back(key);
-    locations_.push_back({kind, path_from_utf8(path)});
+    locations_.push_back({kind, platform::path_from_utf8(path)});
   }
   std::vector<BrowserLocation> take() { return std::move(locations_); }
 
@@ -98,7 +95,7 @@ std::vector<BrowserLocation> standard_browser_locations() {
 #ifdef _WIN32
   std::vector<BrowserLocation> locations;
   for (const WindowsPlace& place : kWindowsStandardPlaces) {
-    locations.push_back({place.kind, path_from_utf8(std::string(place.root) + place.rest)});
+    locations.push_back({place.kind, platform::path_from_utf8(std::string(place.root) + place.rest)});
   }
   return locations;
 #elif defined(__APPLE__)

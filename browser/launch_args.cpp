@@ -1,14 +1,10 @@
 #include "browser/launch_args.hpp"
 
+#include "platform/utf8_path.hpp"
+
 namespace browser::detail {
-namespace {
 
-std::string utf8_path(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
+using platform::utf8_path;
 
 std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
   // Quiet, fast, reproducible: no first-run UI, no background traffic, no

@@ -14,6 +14,7 @@
 #include "platform/handle.hpp"
 #include "platform/process_tree.hpp"
 #include "platform/spawn.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace browser::detail {
 namespace {
@@ -80,11 +81,6 @@ class WindowsBrowserProcess final : public BrowserProcess {
   std::vector<OutputFile> output_files_;
   bool killed_ = false;
 };
-
-std::string utf8_path(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 // A file in the profile the browser writes its standard error to; null if
 // it cannot be made (the launch goes on without).
@@ -154,7 +150,7 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
     options.handles_to_inherit.push_back(stderr_file.get());
     options.stderr_handle = stderr_file.get();
   }
-  options.environment = {"CHROME_LOG_FILE=" + utf8_path(log_path)};
+  options.environment = {"CHROME_LOG_FILE=" + platform::utf8_path(log_path)};
   platform::SpawnedProcess spawned = platform::spawn(executable, all_args, options);
   const std::string error = " error " + std::to_string(spawned.error);
   switch (spawned.failed_step) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/spawn.hpp"
+#include "platform/utf8_path.hpp"
 #include "platform/wide_text.hpp"
 #include "platform/windows_command_line.hpp"
 
@@ -44,11 +45,6 @@ class InheritList {
   std::vector<std::byte> buffer_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
-
-std::string utf8_path(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 SpawnedProcess failed(SpawnStep step, DWORD error) {
   SpawnedProcess out;

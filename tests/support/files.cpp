@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/utf8_path.hpp"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -60,8 +62,7 @@ std::filesystem::path test_browser_path() {
 }
 
 std::string utf8_path(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+  return platform::utf8_path(path);
 }
 
 }  // namespace test_support

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -12,7 +11,7 @@
 #include "automation/action_run.hpp"
 #include "automation/printer_pages.hpp"
 #include "tests/support/automation_fake_pc.hpp"
-#include "tests/support/automation_recording_log.hpp"
+#include "tests/support/automation_early_failure.hpp"
 
 namespace {
 
@@ -189,26 +188,16 @@ TEST_F(FindSystemBrowser, FirstExistingCandidateWins) {
 }
 
 TEST(RunAction, WithoutABrowserFailsAtOnceWithoutALogLine) {
-  test_support::RecordingLog log;
   automation::RunOptions options;
   options.browser_candidates = std::vector<BrowserLocation>{{"edge", "/nonexistent/msedge"},
                                                             {"chrome", "/nonexistent/chrome"}};
-  bool launched = false;
-  std::vector<std::string> phases;
-  options.on_launch = [&](long, const fs::path&) { launched = true; };
-  options.on_phase = [&](const char* phase) { phases.emplace_back(phase); };
-  try {
-    automation::run_action("127.0.0.1:9", "admin", "pw", "update", "scan", "10.0.0.1", false, log,
-                           options);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\n"
-                 "Edge/Chrome 설치 후 다시 실행하세요.");
-  }
-  EXPECT_TRUE(log.lines().empty());
-  EXPECT_FALSE(launched);
-  EXPECT_TRUE(phases.empty());
+  const auto run = test_support::run_failing_before_launch(options);
+  EXPECT_EQ(run.error,
+            "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\n"
+            "Edge/Chrome 설치 후 다시 실행하세요.");
+  EXPECT_TRUE(run.log.empty());
+  EXPECT_FALSE(run.launched);
+  EXPECT_TRUE(run.phases.empty());
 }
 
 TEST(PrinterPages, EntryAddressTakesThePrinterAddressUnchanged) {

@@ -12,7 +12,7 @@
 #include "automation/action_run.hpp"
 #include "automation/browser_policy.hpp"
 #include "tests/support/automation_fake_pc.hpp"
-#include "tests/support/automation_recording_log.hpp"
+#include "tests/support/automation_early_failure.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/unit/automation_browser_policy_cases.hpp"
 
@@ -105,22 +105,11 @@ TEST(RunAction, BarredOnlyBrowserFailsBeforeLaunch) {
   options.browser_candidates =
       std::vector<BrowserLocation>{{"edge", dir.path() / "msedge"}, {"chrome", dir.path() / "no"}};
   options.pc = pc.lookup();
-  bool launched = false;
-  std::vector<std::string> phases;
-  options.on_launch = [&](long, const fs::path&) { launched = true; };
-  options.on_phase = [&](const char* phase) { phases.emplace_back(phase); };
-  test_support::RecordingLog log;
-  try {
-    automation::run_action("127.0.0.1:9", "admin", "pw", "update", "scan", "10.0.0.1", false, log,
-                           options);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "브라우저 정책이 자동 제어를 막고 있습니다. 이 PC의 관리자에게 문의하세요.");
-  }
-  EXPECT_TRUE(log.lines().empty());
-  EXPECT_FALSE(launched);
-  EXPECT_TRUE(phases.empty());
+  const auto run = test_support::run_failing_before_launch(options);
+  EXPECT_EQ(run.error, "브라우저 정책이 자동 제어를 막고 있습니다. 이 PC의 관리자에게 문의하세요.");
+  EXPECT_TRUE(run.log.empty());
+  EXPECT_FALSE(run.launched);
+  EXPECT_TRUE(run.phases.empty());
 }
 
 }  // namespace

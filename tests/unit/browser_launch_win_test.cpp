@@ -129,6 +129,17 @@ struct RawLaunch {
   json call(const std::string& method, json params = json::object()) {
     return connection->call(method, std::move(params), "", Clock::now() + kLong);
   }
+  // Hands everything to a browser and closes it, as Browser::close does.
+  // Returns the browser's process id.
+  long close_as_a_browser() {
+    browser::detail::BrowserImpl impl;
+    impl.connection = connection;
+    impl.process = std::move(process);
+    impl.profile = std::move(profile);
+    const long pid = impl.process->pid();
+    impl.close();
+    return pid;
+  }
   std::unique_ptr<browser::detail::TempProfile> profile;
   std::unique_ptr<browser::detail::BrowserProcess> process;
   std::shared_ptr<Connection> connection;
@@ -186,12 +197,7 @@ TEST_F(BrowserLaunchWin, CloseKillsABrowserThatIgnoresItAndRemovesAProfileItsChi
   std::error_code error;
   EXPECT_FALSE(fs::remove(profile / "held-by-child", error)) << "the child holds no file";
 
-  browser::detail::BrowserImpl impl;
-  impl.connection = raw.connection;
-  impl.process = std::move(raw.process);
-  impl.profile = std::move(raw.profile);
-  const long pid = impl.process->pid();
-  impl.close();
+  const long pid = raw.close_as_a_browser();
   EXPECT_TRUE(test_support::wait_for_process_end(pid, kLong));
   EXPECT_TRUE(test_support::wait_for_process_end(child, kLong));
   EXPECT_FALSE(fs::exists(profile));
@@ -522,12 +528,7 @@ TEST_F(BrowserLaunchWin, WithoutAJobCloseStillEndsTheTreeAndRemovesTheProfile) {
   leftovers.add(child);
   const fs::path profile = raw.profile->path();
 
-  browser::detail::BrowserImpl impl;
-  impl.connection = raw.connection;
-  impl.process = std::move(raw.process);
-  impl.profile = std::move(raw.profile);
-  const long pid = impl.process->pid();
-  impl.close();
+  const long pid = raw.close_as_a_browser();
   EXPECT_TRUE(test_support::wait_for_process_end(pid, kLong));
   EXPECT_TRUE(test_support::wait_for_process_end(static_cast<long>(child), kLong));
   EXPECT_FALSE(fs::exists(profile));
