@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "automation/browser_policy.hpp"
 #include "automation/delete_flow.hpp"
 #include "automation/element_steps.hpp"
 #include "automation/login_refusal.hpp"
+#include "automation/printer_origin.hpp"
 #include "automation/printer_pages.hpp"
 #include "automation/update_flow.hpp"
 #include "browser/browser.hpp"
@@ -77,6 +79,12 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
   // The log is UTF-8 whatever the system's code page (a user folder may
   // carry Hangul).
   log.log("시스템 브라우저 사용: " + chosen.kind + " (" + platform::utf8_path(chosen.path) + ")");
+  if (const auto policy = proxy_policy(chosen.kind, pc); !policy.empty()) {
+    log.log(proxy_policy_warning(policy));
+  }
+
+  // Everything of the run stays within the printer's own origin.
+  const std::string origin = printer_origin(printer_ip);
 
   const browser::IdleHookScope idle(options.idle_hook);
   // Its destructor ends the browser and everything it started on every way
@@ -85,8 +93,14 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
   try {
     enter_phase(options, "launch");
     browser::Browser browser = launcher.launch(
-        chosen.path, {.headless = !headful, .extra_args = options.extra_browser_args});
+        chosen.path,
+        {.headless = !headful, .extra_args = options.extra_browser_args, .only_origin = origin});
     if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
+    // The pages' refusals are the printer's doing; the browser's own
+    // background requests are refused as well, without a word.
+    browser.on_refused_request([&log](const std::string& refused, bool from_pages) {
+      if (from_pages) log.log("차단한 요청: " + refused);
+    });
     browser::Context context = browser.new_context();
     browser::Page page = context.new_page();
     if (options.on_page) options.on_page(page);
@@ -104,10 +118,16 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
 
     enter_phase(options, "logout");
     ricoh_logout(header, log);
+    // A logout that found the header led away is no success.
+    logged_in_page.check_origin();
 
     enter_phase(options, "close");
     context.close();
     browser.close();
+  } catch (const browser::ForeignOriginError& e) {
+    launcher.stop();
+    enter_phase(options, "done");
+    throw std::runtime_error(led_away_message(e.origin(), origin));
   } catch (...) {
     launcher.stop();
     enter_phase(options, "done");

@@ -29,4 +29,22 @@ bool barred_by_policy(const std::string& kind, const PcLookup& pc) {
          effective(pc, key, "DeveloperToolsAvailability") == kDeveloperToolsBarred;
 }
 
+std::string proxy_policy(const std::string& kind, const PcLookup& pc) {
+  const char* key = policy_key(kind);
+  if (key == nullptr) return {};
+  for (const char* name : {"ProxyMode", "ProxyServer", "ProxyPacUrl", "ProxySettings"}) {
+    for (const Hive hive : {Hive::LocalMachine, Hive::CurrentUser}) {
+      if (pc.text(hive, key, name)) return name;
+    }
+  }
+  if (effective(pc, key, "ProxyServerMode")) return "ProxyServerMode";
+  return {};
+}
+
+std::string proxy_policy_warning(const std::string& policy) {
+  return "주의: 브라우저 정책(" + policy +
+         ")이 프록시 설정을 정합니다. 요청이 프린터로 바로 가지 않을 수 있고, 다른 주소로 가는 "
+         "요청은 페이지 검사로만 막습니다.";
+}
+
 }  // namespace automation

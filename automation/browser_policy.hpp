@@ -14,4 +14,13 @@ namespace automation {
 // have no policy keys and are never barred.
 bool barred_by_policy(const std::string& kind, const PcLookup& pc);
 
+// The name of the first proxy policy set for that browser (ProxyMode,
+// ProxyServer, ProxyPacUrl, ProxySettings, ProxyServerMode), HKLM or HKCU:
+// such a policy overrides the switches that send the browser straight to the
+// printer and keep it there. Empty when none is set.
+std::string proxy_policy(const std::string& kind, const PcLookup& pc);
+
+// The warning a run logs before it starts when proxy_policy() names one.
+std::string proxy_policy_warning(const std::string& policy);
+
 }  // namespace automation

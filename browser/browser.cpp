@@ -40,6 +40,8 @@ void detail::BrowserImpl::close() noexcept {
     if (asked) process->wait_for_exit(kExitGrace);
   }
   if (process) process->kill_tree();
+  if (own_guard) own_guard->stop();
+  if (page_guard) page_guard->stop();
   if (connection) connection->shutdown();
   if (profile) profile->remove();
 }
@@ -53,7 +55,8 @@ Page Context::new_page() {
         "Target.createTarget", {{"url", "about:blank"}, {"browserContextId", impl_->context_id}},
         "", deadline);
     return Page(detail::PageSession::attach(connection, created.at("targetId"),
-                                            !impl_->browser->headless, deadline));
+                                            !impl_->browser->headless, impl_->browser->only_origin,
+                                            deadline));
   });
 }
 
@@ -70,14 +73,25 @@ void Context::close() {
 Context Browser::new_context() {
   return browser_operation("creating a browser context", [&] {
     if (impl_->closed) throw Error("the browser is closed");
-    const auto created =
-        impl_->connection->call("Target.createBrowserContext", {{"disposeOnDetach", true}}, "",
-                                Clock::now() + kCommandTimeout);
+    json params = {{"disposeOnDetach", true}};
+    if (impl_->page_guard) {
+      // The context's own proxy: its pages reach the origin directly and
+      // nothing else, and the refusals are told apart from the browser's.
+      params["proxyServer"] = impl_->page_guard->proxy_url();
+      params["proxyBypassList"] = detail::bypass_only(impl_->only_origin);
+    }
+    const auto created = impl_->connection->call("Target.createBrowserContext", std::move(params),
+                                                 "", Clock::now() + kCommandTimeout);
     auto context = std::make_shared<detail::ContextImpl>();
     context->browser = impl_;
     context->context_id = created.at("browserContextId");
     return Context(std::move(context));
   });
+}
+
+void Browser::on_refused_request(
+    std::function<void(const std::string& origin, bool from_pages)> callback) {
+  impl_->on_refused = std::move(callback);
 }
 
 void Browser::close() noexcept {

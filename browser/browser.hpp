@@ -2,6 +2,7 @@
 // A launched browser and its contexts. Handles are cheap to copy; they share
 // the underlying connection.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,14 @@ class Browser {
   // Asks the browser to close, waits a short grace period, then kills its
   // process tree and removes its profile. Never throws; safe to call twice.
   void close() noexcept;
+
+  // With LaunchOptions::only_origin: called once for each other origin that
+  // something in the browser tried to reach (and was refused), on the thread
+  // that runs this browser's operations, while one of them waits.
+  // `from_pages`: asked by the pages of our contexts (their documents,
+  // frames, workers, sockets, pop-ups), not by the browser on its own. The
+  // callback must not use the browser; what it throws is ignored.
+  void on_refused_request(std::function<void(const std::string& origin, bool from_pages)> callback);
 
   bool is_connected() const;
   // The browser's main process id (for diagnostics and tests).

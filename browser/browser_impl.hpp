@@ -1,11 +1,13 @@
 #pragma once
 // What a Browser and a Context handle share.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "browser/connection.hpp"
 #include "browser/process.hpp"
+#include "browser/request_guard.hpp"
 #include "browser/temp_profile.hpp"
 
 namespace browser::detail {
@@ -21,6 +23,11 @@ class BrowserImpl {
   std::unique_ptr<TempProfile> profile;
   std::filesystem::path profile_path;
   std::string version;
+  // Only with LaunchOptions::only_origin.
+  std::string only_origin;
+  std::unique_ptr<RequestGuard> own_guard;   // the browser's own requests
+  std::unique_ptr<RequestGuard> page_guard;  // our contexts' requests
+  std::function<void(const std::string&, bool)> on_refused;
   bool headless = true;
   bool closed = false;
 };

@@ -93,6 +93,15 @@ std::string Connection::close_reason() const {
   return close_reason_;
 }
 
+void Connection::post_local_event(const std::string& method, json params) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    queue_.push_back({{"method", method}, {"params", std::move(params)}});
+  }
+  arrived_.notify_all();
+}
+
 void Connection::set_handler(const std::string& session_id, EventHandler handler) {
   handlers_[session_id] = std::move(handler);
 }

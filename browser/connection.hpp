@@ -72,6 +72,11 @@ class Connection {
   // the start), the deadline passes or the connection closes. Returns done().
   bool pump(Clock::time_point deadline, const std::function<bool()>& done);
 
+  // Queues an event of our own for the browser's handler (session ""),
+  // dispatched on the calling thread like the browser's events. Thread-safe:
+  // for helpers of ours that run on threads of their own.
+  void post_local_event(const std::string& method, json params);
+
   // Events of one session ("" for the browser itself).
   void set_handler(const std::string& session_id, EventHandler handler);
   void remove_handler(const std::string& session_id);

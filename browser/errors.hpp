@@ -20,6 +20,22 @@ class TimeoutError : public Error {
   explicit TimeoutError(const std::string& message) : Error(message) {}
 };
 
+// A page or frame that an operation works in was led to another origin than
+// the one its browser is kept to (LaunchOptions::only_origin). Nothing was
+// typed or clicked there, and every later operation of the page fails the
+// same way: a page that tried to lead elsewhere is not worked in again.
+class ForeignOriginError : public Error {
+ public:
+  explicit ForeignOriginError(const std::string& origin)
+      : Error("the page was led away to another origin: " + origin), origin_(origin) {}
+  // As origin_of() writes it; for an address without one, its scheme
+  // ("data:").
+  const std::string& origin() const { return origin_; }
+
+ private:
+  std::string origin_;
+};
+
 // Input (a click, a key press) was sent to the page, but the browser did not
 // confirm it in time. It may well have taken effect, so it is not a time-out
 // and must not simply be repeated: a second click could submit twice.

@@ -15,8 +15,8 @@ constexpr const char* kWorldName = "__tavemir_world__";
 // The engine's functions that wait inside the page until the page is ready
 // (the rest answer at once): their time is the page's, not ours.
 bool waits_in_page(const std::string& function) {
-  static const std::set<std::string> waiting = {"waitFor",     "waitActionable", "tickRows",
-                                                "preparePointer", "nextFrame", "framePresented"};
+  static const std::set<std::string> waiting = {
+      "waitFor", "waitActionable", "tickRows", "preparePointer", "nextFrame", "framePresented"};
   return waiting.count(function) > 0;
 }
 
@@ -162,9 +162,25 @@ void FrameContexts::wait_frame_settled(const std::string& frame_id, Clock::time_
   }
 }
 
+void FrameContexts::check_not_led_away() const {
+  if (!led_away_.empty()) throw ForeignOriginError(led_away_);
+}
+
+void FrameContexts::led_away(const std::string& origin) {
+  if (led_away_.empty()) led_away_ = origin;
+  throw ForeignOriginError(led_away_);
+}
+
+void FrameContexts::check_main_frame() {
+  check_not_led_away();
+  if (const auto away = frame_loads_.foreign_origin(main_frame_id_); !away.empty()) led_away(away);
+}
+
 std::optional<int> FrameContexts::scope_context(const Scope& scope, Clock::time_point deadline,
                                                 bool wait, const std::string& what) {
+  check_not_led_away();
   wait_frame_settled(main_frame_id_, deadline, what);
+  check_main_frame();
   int context = context_for_frame(main_frame_id_, deadline);
   for (const auto& frame : scope.frames) {
     const json found =
@@ -181,6 +197,7 @@ std::optional<int> FrameContexts::scope_context(const Scope& scope, Clock::time_
                     ")");
       }
       wait_frame_settled(frame_id, deadline, what);
+      if (const auto away = frame_loads_.foreign_origin(frame_id); !away.empty()) led_away(away);
       context = frame_context(element, frame_id, frame, deadline, what);
     } catch (...) {
       release(element);

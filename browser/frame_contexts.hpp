@@ -42,6 +42,22 @@ class FrameContexts {
   // Feeds one event of the tab's session; others are ignored.
   void on_event(const std::string& method, const json& params);
   void set_main_frame(const std::string& frame_id) { main_frame_id_ = frame_id; }
+  // See FrameLoads::keep_to_origin: a lookup through a frame (the main one
+  // included) that was led to another origin throws ForeignOriginError, and
+  // so does every lookup after it.
+  void keep_to_origin(const std::string& origin) {
+    origin_ = origin;
+    frame_loads_.keep_to_origin(origin);
+  }
+  const std::string& kept_origin() const { return origin_; }
+  // Throws ForeignOriginError once the tab was found led away.
+  void check_not_led_away() const;
+  // Notes that the tab was found led to `origin` and throws for it.
+  [[noreturn]] void led_away(const std::string& origin);
+  // Throws ForeignOriginError when the main frame, now, is led away (noted
+  // as for a lookup).
+  void check_main_frame();
+  bool main_frame_settled() const { return frame_loads_.settled(main_frame_id_, Clock::now()); }
   const std::string& main_frame_id() const { return main_frame_id_; }
 
   // The context of our world in the document that `scope` leads to. With
@@ -83,6 +99,8 @@ class FrameContexts {
   std::string main_frame_id_;
   std::map<std::string, int> contexts_;  // frame id -> our world's context
   FrameLoads frame_loads_;
+  std::string origin_;
+  std::string led_away_;
 };
 
 }  // namespace browser::detail

@@ -1,5 +1,7 @@
 #include "browser/frame_loads.hpp"
 
+#include "browser/origin.hpp"
+
 namespace browser::detail {
 
 using nlohmann::json;
@@ -24,12 +26,14 @@ void FrameLoads::on_event(const std::string& method, const json& params, Clock::
     load.requested = true;
     load.requested_at = now;
     load.url = text_of(params, "url");
+    note_destination(load, load.url);
   } else if (method == "Page.frameStartedNavigating") {
     if (!replaces_document(text_of(params, "navigationType"))) return;
     Load& load = frames_[text_of(params, "frameId")];
     load.requested = false;
     load.navigating = true;
     load.url = text_of(params, "url");
+    note_destination(load, load.url);
   } else if (method == "Page.frameNavigated") {
     const auto frame = params.find("frame");
     if (frame == params.end() || !frame->is_object()) return;
@@ -40,6 +44,10 @@ void FrameLoads::on_event(const std::string& method, const json& params, Clock::
     load.loaded = text_of(params, "type") == "BackForwardCacheRestore";
     load.loader = text_of(*frame, "loaderId");
     load.url = text_of(*frame, "url");
+    note_destination(load, load.url);
+    // A navigation that failed shows the browser's error page; the address
+    // it could not reach (after redirects) is the one it was led to.
+    note_destination(load, text_of(*frame, "unreachableUrl"));
   } else if (method == "Page.lifecycleEvent") {
     if (text_of(params, "name") != "DOMContentLoaded") return;
     const auto it = frames_.find(text_of(params, "frameId"));
@@ -64,6 +72,22 @@ bool FrameLoads::settled(const std::string& frame_id, Clock::time_point now) con
   const Load& load = it->second;
   if (load.navigating || !load.loaded) return false;
   return !load.requested || now - load.requested_at >= kRequestGrace;
+}
+
+void FrameLoads::note_destination(Load& load, const std::string& url) const {
+  if (origin_.empty() || url.empty() || !load.foreign_origin.empty()) return;
+  if (stays_in_document_origin(url) || url.rfind("chrome-error:", 0) == 0) return;
+  const auto origin = origin_of(url);
+  if (origin == origin_) return;
+  const auto colon = url.find(':');
+  load.foreign_origin = !origin.empty()              ? origin
+                        : colon != std::string::npos ? url.substr(0, colon + 1)
+                                                     : "?";
+}
+
+std::string FrameLoads::foreign_origin(const std::string& frame_id) const {
+  const auto it = frames_.find(frame_id);
+  return it != frames_.end() ? it->second.foreign_origin : std::string();
 }
 
 std::string FrameLoads::loading_url(const std::string& frame_id) const {

@@ -23,6 +23,13 @@ class FrameLoads {
   // The address the frame is loading, for messages.
   std::string loading_url(const std::string& frame_id) const;
 
+  // From now on, note every frame that is asked, starts or commits to show
+  // an address of another origin than `origin` (empty: note nothing).
+  void keep_to_origin(std::string origin) { origin_ = std::move(origin); }
+  // The other origin the frame was led to, once it was; empty while it
+  // stayed. It stays noted for the frame's life.
+  std::string foreign_origin(const std::string& frame_id) const;
+
   // A requested navigation that never starts (an external protocol, a
   // navigation the page cancels at once) leaves no event behind: it stops
   // counting after this long without a start.
@@ -36,8 +43,13 @@ class FrameLoads {
     bool loaded = true;       // the current document has fired DOMContentLoaded
     std::string loader;
     std::string url;
+    std::string foreign_origin;
   };
+  // Notes `url` as a destination of the frame.
+  void note_destination(Load& load, const std::string& url) const;
+
   std::map<std::string, Load> frames_;
+  std::string origin_;
 };
 
 }  // namespace browser::detail

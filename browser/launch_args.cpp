@@ -38,7 +38,9 @@ std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
       "AutofillServerCommunication,CertificateTransparencyComponentUpdater,"
       "DialMediaRouteProvider,InterestFeedContentSuggestions,PrivacySandboxSettings4,"
       // Paint holding ignores input until a navigated page first paints.
-      "PaintHolding",
+      "PaintHolding,"
+      // The browser asks a time server at start; it goes nowhere else.
+      "NetworkTimeServiceQuerying",
       "--metrics-recording-only",
       "--no-service-autorun",
       "--password-store=basic",
@@ -60,6 +62,7 @@ std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
   }
   if (input.running_as_root) args.emplace_back("--no-sandbox");
   args.insert(args.end(), input.extra_args.begin(), input.extra_args.end());
+  args.insert(args.end(), input.origin_args.begin(), input.origin_args.end());
   return args;
 }
 

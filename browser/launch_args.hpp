@@ -11,6 +11,8 @@ struct LaunchArgsInput {
   bool headless = true;
   bool running_as_root = false;  // Linux refuses its sandbox to root
   std::vector<std::string> extra_args;
+  // Last, so that no extra switch overrides them: where requests may go.
+  std::vector<std::string> origin_args;
 };
 
 // Every switch but the one that hands over the protocol pipes.

@@ -122,8 +122,15 @@ std::shared_ptr<detail::BrowserImpl> Launcher::start(const std::filesystem::path
     std::ofstream preferences(impl->profile_path / "Default" / "Preferences");
     preferences << R"({"translate":{"enabled":false}})";
   }
+  if (!options.only_origin.empty()) {
+    impl->only_origin = options.only_origin;
+    impl->own_guard = std::make_unique<detail::RequestGuard>();
+    impl->page_guard = std::make_unique<detail::RequestGuard>();
+  }
   const auto args = detail::browser_launch_args(
-      {impl->profile_path, options.headless, running_as_root(), options.extra_args});
+      {impl->profile_path, options.headless, running_as_root(), options.extra_args,
+       impl->own_guard ? detail::guarded_browser_args(*impl->own_guard)
+                       : std::vector<std::string>{}});
   auto launched = detail::launch_browser_process(executable, args, impl->profile_path);
   impl->process = std::move(launched.process);
   impl->connection = std::make_shared<detail::Connection>(std::move(launched.transport));
@@ -132,13 +139,32 @@ std::shared_ptr<detail::BrowserImpl> Launcher::start(const std::filesystem::path
   browsers_.push_back(impl);
 
   std::weak_ptr<detail::Connection> weak = impl->connection;
-  impl->connection->set_handler("", [weak](const std::string& method, const detail::json& params) {
+  std::weak_ptr<detail::BrowserImpl> weak_impl = impl;
+  impl->connection->set_handler("", [weak, weak_impl](const std::string& method,
+                                                      const detail::json& params) {
     auto connection = weak.lock();
     if (!connection) return;
     if (method == "Target.detachedFromTarget") {
       connection->fail_session(params.value("sessionId", std::string()), "the page was closed");
+    } else if (method == detail::kRequestRefusedEvent) {
+      const auto browser = weak_impl.lock();
+      if (browser && browser->on_refused) {
+        browser->on_refused(params.value("origin", std::string()), params.value("pages", false));
+      }
     }
   });
+  // The guards' threads hand each refusal to the thread that waits on the
+  // browser, through the connection's queue.
+  const auto report_to = [weak](bool from_pages) {
+    return [weak, from_pages](const std::string& origin) {
+      if (auto connection = weak.lock()) {
+        connection->post_local_event(detail::kRequestRefusedEvent,
+                                     {{"origin", origin}, {"pages", from_pages}});
+      }
+    };
+  };
+  if (impl->own_guard) impl->own_guard->set_refused_handler(report_to(false));
+  if (impl->page_guard) impl->page_guard->set_refused_handler(report_to(true));
   return impl;
 }
 

@@ -17,6 +17,12 @@ struct LaunchOptions {
   std::vector<std::string> extra_args;
   // How long the browser may take to answer its first protocol message.
   std::chrono::milliseconds launch_timeout{30000};
+  // When set ("http://host[:port]", as origin_of() writes it), the browser
+  // reaches this origin alone, directly, whatever the system's proxy: every
+  // other request (a page's, a frame's, a worker's, a socket's, the
+  // browser's own) is refused before it leaves this machine, and an
+  // operation in a page or frame led elsewhere throws ForeignOriginError.
+  std::string only_origin;
 };
 
 class Launcher {

@@ -7,6 +7,8 @@ namespace browser::detail {
 namespace {
 
 constexpr std::size_t kLifecycleMemory = 64;
+// How long a failed navigation's error page may take to be shown.
+constexpr Ms kErrorPageWait{2000};
 // Marks a main-frame commit among the lifecycle events (no event has this name).
 constexpr const char* kCommitted = "@committed";
 
@@ -46,6 +48,14 @@ void Navigation::navigate(const std::string& url, Ms timeout) {
     throw Error(e.protocol_message() + " at " + url);
   }
   if (const auto error = reply.value("errorText", std::string()); !error.empty()) {
+    if (!frames_.kept_origin().empty()) {
+      // The error page the browser commits names the address it could not
+      // reach, after redirects: a refused one of another origin is the
+      // failure to report.
+      channel_.pump(std::min(deadline, Clock::now() + kErrorPageWait),
+                    [&] { return frames_.main_frame_settled(); });
+      frames_.check_main_frame();
+    }
     throw Error(error + " at " + url);
   }
   const auto loader = reply.value("loaderId", std::string());
@@ -69,6 +79,7 @@ void Navigation::navigate(const std::string& url, Ms timeout) {
     return false;
   };
   if (!channel_.pump(deadline, loaded)) throw timeout_error();
+  frames_.check_main_frame();
 }
 
 }  // namespace browser::detail

@@ -8,6 +8,9 @@
 // - Throws Error "{net error} at {url}" when the browser refuses or fails the
 //   navigation, TimeoutError naming the address and the time-out, and
 //   ConnectionClosed when the session is gone.
+// - With the tab kept to an origin, a navigation that was led to another
+//   one (a redirect, a script, a meta refresh) throws ForeignOriginError,
+//   whether the browser refused to go there or not.
 // Runs on the caller's thread.
 #include <deque>
 #include <string>
@@ -20,8 +23,7 @@ namespace browser::detail {
 
 class Navigation {
  public:
-  Navigation(SessionChannel& channel, const FrameContexts& frames)
-      : channel_(channel), frames_(frames) {}
+  Navigation(SessionChannel& channel, FrameContexts& frames) : channel_(channel), frames_(frames) {}
 
   // Feeds one event of the tab's session, after FrameContexts has seen it
   // (which frame is the main one).
@@ -30,7 +32,7 @@ class Navigation {
 
  private:
   SessionChannel& channel_;
-  const FrameContexts& frames_;
+  FrameContexts& frames_;
   // The main frame's commits and lifecycle events, oldest first, as (loader,
   // event); their order tells which document a navigation led to.
   std::deque<std::pair<std::string, std::string>> lifecycle_;

@@ -346,17 +346,33 @@ void Locator::hover(Ms timeout, bool force) const {
 }
 
 void Locator::fill(const std::string& value, Ms timeout) const {
-  on_element("filling", describe(), timeout, "waitActionable",
-             {{"force", false}, {"enabled", true}, {"editable", true}},
-             [&](const ElementHandle& element, Clock::time_point deadline) {
-               session_->frames().element_call(element, "prepareFill", json::array(), deadline,
-                                               true);
-               if (value.empty()) {
-                 session_->input().press_key("Delete", deadline);
-               } else {
-                 session_->input().insert_text(value, deadline);
-               }
-             });
+  on_element(
+      "filling", describe(), timeout, "waitActionable",
+      {{"force", false}, {"enabled", true}, {"editable", true}},
+      [&](const ElementHandle& element, Clock::time_point deadline) {
+        // In the page, at the moment of the focus: the element's own
+        // document is of the page's origin (a page of another one is
+        // never typed into).
+        const auto origin = session_->frames().kept_origin();
+        const auto prepared = session_->frames()
+                                  .element_call(element, "prepareFill", {origin}, deadline, true)
+                                  .value("value", json());
+        if (prepared.is_string()) session_->frames().led_away(prepared.get<std::string>());
+        if (value.empty()) {
+          session_->input().press_key("Delete", deadline);
+        } else {
+          session_->input().insert_text(value, deadline);
+        }
+        // The same element of the same document holds the text: the
+        // keys went where they were meant to. (A document replaced
+        // meanwhile loses this handle and the fill starts over.)
+        const auto held = session_->frames()
+                              .element_call(element, "heldText", json::array(), deadline, true)
+                              .value("value", json());
+        if (!held.is_string() || held.get<std::string>() != value) {
+          throw Error("the element did not keep the text typed into it");
+        }
+      });
 }
 
 void Locator::check(Ms timeout) const {
@@ -449,8 +465,10 @@ FrameHandle Page::frame(const Locator& frame_element) const {
 
 void Page::press(const std::string& key) const {
   const Ms timeout = session_->input().acknowledge_timeout();
-  operation("pressing", "\"" + key + "\"", timeout,
-            [&] { session_->input().press_key(key, Clock::now() + timeout); });
+  operation("pressing", "\"" + key + "\"", timeout, [&] {
+    session_->frames().check_main_frame();
+    session_->input().press_key(key, Clock::now() + timeout);
+  });
 }
 
 void Page::accept_next_dialog() {
@@ -477,6 +495,10 @@ json Page::evaluate(const std::string& function_declaration, const json& arg) co
       return session_->frames().function_call(*context, function_declaration, {arg}, deadline);
     });
   });
+}
+
+void Page::check_origin() const {
+  session_->frames().check_main_frame();
 }
 
 std::string Page::url() const {

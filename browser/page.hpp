@@ -219,6 +219,10 @@ class Page : public LookupRoot {
   nlohmann::json evaluate(const std::string& function_declaration,
                           const nlohmann::json& arg = nullptr) const;
   std::string url() const;
+  // With the browser kept to an origin: throws ForeignOriginError when the
+  // page was found led away before, or its main frame shows (or is going
+  // to) another origin now. Does not wait.
+  void check_origin() const;
   // What this page's operations have cost so far (for benchmarks: take it
   // before and after a step).
   PageCosts costs() const;

@@ -14,11 +14,13 @@ PageSession::~PageSession() {
 
 std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> connection,
                                                  const std::string& target_id, bool shown,
+                                                 const std::string& only_origin,
                                                  Clock::time_point deadline) {
   const auto attached = connection->call(
       "Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, "", deadline);
   const std::string session_id = attached.at("sessionId");
   std::shared_ptr<PageSession> session(new PageSession(connection, target_id, session_id, shown));
+  session->frames_.keep_to_origin(only_origin);
   std::weak_ptr<PageSession> weak = session;
   connection->set_handler(session_id, [weak](const std::string& method, const json& params) {
     if (auto self = weak.lock()) self->on_event(method, params);

@@ -27,6 +27,7 @@ class PageSession {
   // Attaches to an existing tab and enables what the operations need.
   static std::shared_ptr<PageSession> attach(std::shared_ptr<Connection> connection,
                                              const std::string& target_id, bool shown,
+                                             const std::string& only_origin,
                                              Clock::time_point deadline);
   ~PageSession();
   PageSession(const PageSession&) = delete;

@@ -46,8 +46,8 @@ class PosixBrowserProcess final : public BrowserProcess {
       call_idle_hook_if_due();
       const auto now = std::chrono::steady_clock::now();
       if (now >= deadline) break;
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-          std::max(idle_wake_up(deadline), now) - now);
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(std::max(idle_wake_up(deadline), now) - now);
       if (pidfd >= 0) {
         pollfd p{pidfd, POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));

@@ -34,9 +34,9 @@ class WindowsBrowserProcess final : public BrowserProcess {
       : process_(std::move(spawned.process)),
         job_(std::move(spawned.job)),
         pid_(spawned.pid),
-        abort_slot_(register_for_abort(
-            job_.valid() ? reinterpret_cast<AbortHandle>(job_.get())
-                         : -reinterpret_cast<AbortHandle>(process_.get()))),
+        abort_slot_(register_for_abort(job_.valid()
+                                           ? reinterpret_cast<AbortHandle>(job_.get())
+                                           : -reinterpret_cast<AbortHandle>(process_.get()))),
         output_files_(std::move(output_files)) {}
   ~WindowsBrowserProcess() override { kill_tree(); }
 
@@ -47,10 +47,9 @@ class WindowsBrowserProcess final : public BrowserProcess {
     for (;;) {
       call_idle_hook_if_due();
       const auto now = std::chrono::steady_clock::now();
-      const auto slice = std::chrono::ceil<std::chrono::milliseconds>(
-          std::max(idle_wake_up(deadline), now) - now);
-      if (WaitForSingleObject(process_.get(), static_cast<DWORD>(slice.count())) ==
-          WAIT_OBJECT_0) {
+      const auto slice =
+          std::chrono::ceil<std::chrono::milliseconds>(std::max(idle_wake_up(deadline), now) - now);
+      if (WaitForSingleObject(process_.get(), static_cast<DWORD>(slice.count())) == WAIT_OBJECT_0) {
         return true;
       }
       if (std::chrono::steady_clock::now() >= deadline) return false;

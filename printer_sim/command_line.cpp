@@ -28,9 +28,10 @@ std::string usage_text() {
   for (const std::string& name : scenario_names()) scenarios += "\n  " + name;
   return "usage: printer-sim [--host 127.0.0.1] [--port N] [--scenario NAME]... [--password PW]\n"
          "                   [--admin-id ID] [--delay-ms N] [--session-timeout S]\n"
-         "                   [--book-size N]\n"
+         "                   [--book-size N] [--away URL]\n"
          "Serves a simulated printer web interface on loopback until SIGINT, SIGTERM\n"
-         "or the end of standard input. Scenarios:" +
+         "or the end of standard input. --away: where the scenarios that lead elsewhere\n"
+         "lead (default http://127.0.0.2 on this port). Scenarios:" +
          scenarios + "\n";
 }
 
@@ -71,6 +72,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       out.options.session_timeout_s = parse_number(option, next(), 0, 86400 * 365);
     } else if (option == "--book-size") {
       out.options.book_size = parse_number(option, next(), 0, 100000);
+    } else if (option == "--away") {
+      out.options.away_url = next();
     } else {
       throw std::invalid_argument("unknown option '" + option + "'");
     }

@@ -30,6 +30,14 @@ const std::pair<const char*, Switch> kSwitches[] = {
     {"nbsp-names", &Scenarios::nbsp_names},
     {"case-twin", &Scenarios::case_twin},
     {"redraw-on-pointer", &Scenarios::redraw_on_pointer},
+    {"entry-redirect-away", &Scenarios::entry_redirect_away},
+    {"auth-redirect-away", &Scenarios::auth_redirect_away},
+    {"auth-meta-away", &Scenarios::auth_meta_away},
+    {"auth-script-away", &Scenarios::auth_script_away},
+    {"login-link-away", &Scenarios::login_link_away},
+    {"login-redirect-away", &Scenarios::login_redirect_away},
+    {"work-frame-away", &Scenarios::work_frame_away},
+    {"https-redirect", &Scenarios::https_redirect},
 };
 
 }  // namespace

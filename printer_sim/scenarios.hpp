@@ -31,6 +31,16 @@ struct Scenarios {
   bool case_twin = false;          // "scan" is written "Scan"; nothing else holds "scan"
   bool redraw_on_pointer = false;  // the list is drawn anew, rotated, on the first
                                    // pointer event over it
+  // Pages that lead to another address (Options::away_url), as a rogue or
+  // misconfigured device's would:
+  bool entry_redirect_away = false;  // the entry page answers 302 to the other address
+  bool auth_redirect_away = false;   // the login page answers 302 there
+  bool auth_meta_away = false;       // the login page is a meta refresh there
+  bool auth_script_away = false;     // the login page's script replaces it with the other one
+  bool login_link_away = false;      // the header's "로그인" opens the other address's login page
+  bool login_redirect_away = false;  // a successful login answers 303 there
+  bool work_frame_away = false;      // the work frame's page is the other address's
+  bool https_redirect = false;       // the entry page answers 302 to https:// on this host
 
   // Throws std::invalid_argument naming the first unknown name and listing the
   // known ones.

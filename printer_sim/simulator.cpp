@@ -72,13 +72,15 @@ void Simulator::start() {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 #endif
   });
-  if (impl.site.scenarios.slow) {
-    const auto delay = std::chrono::milliseconds(options.delay_ms);
-    server.set_pre_routing_handler([delay](const httplib::Request& request, httplib::Response&) {
-      if (request.path.rfind("/__sim/", 0) != 0) std::this_thread::sleep_for(delay);
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-  }
+  const auto delay = std::chrono::milliseconds(impl.site.scenarios.slow ? options.delay_ms : 0);
+  server.set_pre_routing_handler(
+      [delay, &site = impl.site](const httplib::Request& request, httplib::Response&) {
+        if (request.path.rfind("/__sim/", 0) != 0) {
+          ++site.requests;
+          if (delay.count() > 0) std::this_thread::sleep_for(delay);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
   server.set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         send_error_page(response, 500, "장치 내부 오류가 발생했습니다.");
@@ -101,6 +103,9 @@ void Simulator::start() {
   if (impl.port <= 0) {
     throw std::runtime_error("cannot bind " + impl.host + ":" + std::to_string(options.port));
   }
+  impl.site.away_url = !options.away_url.empty() ? options.away_url
+                                                 : "http://127.0.0.2:" + std::to_string(impl.port);
+  impl.site.https_url = "https://" + impl.host + ":" + std::to_string(impl.port);
   auto listen_ended = std::make_shared<std::atomic<bool>>(false);
   impl.thread = std::thread([&server, listen_ended] {
     server.listen_after_bind();
@@ -142,6 +147,10 @@ bool Simulator::admin_logged_in() const {
 int Simulator::logins() const {
   std::lock_guard lock(impl_->site.mutex);
   return impl_->site.session.logins();
+}
+
+int Simulator::requests() const {
+  return impl_->site.requests;
 }
 
 int Simulator::logouts() const {

@@ -30,6 +30,9 @@ struct Options {
   // At least this many entries: generated ones ("scan user 0001", ...) come
   // before the seed entries, so that those are last in a long list.
   int book_size = 0;
+  // Where the scenarios that lead elsewhere lead: another printer's base
+  // address ("http://127.0.0.1:PORT"). Empty: 127.0.0.2 on this port.
+  std::string away_url{};
 };
 
 class Simulator {
@@ -56,7 +59,11 @@ class Simulator {
   bool admin_logged_in() const;
   int logins() const;
   int logouts() const;
-  // {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
+  // Every request served since the start (or reset()), the simulator's own
+  // control requests left out.
+  int requests() const;
+  // {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...,
+  //  "requests":...}
   nlohmann::json state() const;
   // Back to initial_entries(), no session, no logins or logouts.
   void reset();

@@ -31,13 +31,15 @@ nlohmann::json Site::state_json() const {
   return {{"entries", std::move(entries)},
           {"admin_logged_in", session.active(AdminSession::Clock::now())},
           {"logins", session.logins()},
-          {"logouts", session.logouts()}};
+          {"logouts", session.logouts()},
+          {"requests", requests.load()}};
 }
 
 void Site::reset() {
   std::lock_guard lock(mutex);
   book = AddressBook(Simulator::initial_entries(options));
   session = fresh_session(options, scenarios);
+  requests = 0;
 }
 
 }  // namespace printer_sim

@@ -3,6 +3,7 @@
 // its state (address book and admin session) under one mutex. Page handlers
 // run on the server's threads and lock `mutex` for every access to `book` and
 // `session`.
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -27,6 +28,11 @@ struct Site {
   mutable std::mutex mutex;
   AddressBook book;
   AdminSession session;
+  std::atomic<int> requests{0};
+  // Where pages that lead elsewhere lead (Options::away_url, or its default
+  // once the port is known).
+  std::string away_url;
+  std::string https_url;  // this simulator's host and port over https
 
   // Locks. {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
   nlohmann::json state_json() const;

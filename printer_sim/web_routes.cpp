@@ -20,8 +20,15 @@ AdminSession::Clock::time_point now() {
   return AdminSession::Clock::now();
 }
 
-void send_login_page(httplib::Response& response, const std::string& error) {
+// `leave_by` "meta" or "script" makes the page leave for `leave_for` at once.
+void send_login_page(httplib::Response& response, const std::string& error,
+                     const std::string& leave_for = "", const std::string& leave_by = "") {
   TemplateData data;
+  if (!leave_for.empty()) {
+    data.values["leave_for"] = leave_for;
+    data.values["leave_for_js"] = script_json(leave_for);
+    data.flags.insert("leave_" + leave_by);
+  }
   data.values["model"] = kModelName;
   data.values["form_token"] = random_hex_token();
   if (!error.empty()) {
@@ -44,7 +51,9 @@ void header_page(Site& site, const httplib::Request& request, httplib::Response&
   }
   if (!token.empty()) data.flags.insert("logged_in");
   if (!site.scenarios.no_logout_link) data.flags.insert("logout_link");
-  data.values["page_conf"] = script_json({{"token", token}});
+  nlohmann::json conf = {{"token", token}};
+  if (site.scenarios.login_link_away) conf["loginUrl"] = site.away_url + kLoginFormPath;
+  data.values["page_conf"] = script_json(conf);
   send_html(response, render_template(pages::header_html, data));
 }
 
@@ -68,7 +77,8 @@ void login(Site& site, const httplib::Request& request, httplib::Response& respo
   }
   response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + result.session_id +
                                         "; Path=/; HttpOnly; SameSite=Lax");
-  send_see_other(response, kEntryPath);
+  send_see_other(response, site.scenarios.login_redirect_away ? site.away_url + kEntryPath
+                                                              : std::string(kEntryPath));
 }
 
 void logout(Site& site, const httplib::Request& request, httplib::Response& response) {
@@ -103,14 +113,43 @@ void static_page(httplib::Response& response, std::string_view page) {
   send_html(response, render_template(page, data));
 }
 
+void entry_page(Site& site, httplib::Response& response) {
+  if (site.scenarios.entry_redirect_away) {
+    response.set_redirect(site.away_url + kEntryPath);
+    return;
+  }
+  if (site.scenarios.https_redirect) {
+    response.set_redirect(site.https_url + kEntryPath);
+    return;
+  }
+  TemplateData data;
+  data.values["model"] = kModelName;
+  data.values["work_src"] =
+      site.scenarios.work_frame_away ? site.away_url + kTopPagePath : std::string(kTopPagePath);
+  send_html(response, render_template(pages::mainFrame_html, data));
+}
+
+void login_form(Site& site, httplib::Response& response) {
+  const std::string away_form = site.away_url + kLoginFormPath;
+  if (site.scenarios.auth_redirect_away) {
+    response.set_redirect(away_form);
+  } else if (site.scenarios.auth_meta_away) {
+    send_login_page(response, "", away_form, "meta");
+  } else if (site.scenarios.auth_script_away) {
+    send_login_page(response, "", away_form, "script");
+  } else {
+    send_login_page(response, "");
+  }
+}
+
 }  // namespace
 
 void add_web_routes(httplib::Server& server, Site& site) {
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
     response.set_redirect(kEntryPath);
   });
-  server.Get(kEntryPath, [](const httplib::Request&, httplib::Response& response) {
-    static_page(response, pages::mainFrame_html);
+  server.Get(kEntryPath, [&site](const httplib::Request&, httplib::Response& response) {
+    entry_page(site, response);
   });
   server.Get(kFooterPath, [](const httplib::Request&, httplib::Response& response) {
     static_page(response, pages::footer_html);
@@ -118,8 +157,8 @@ void add_web_routes(httplib::Server& server, Site& site) {
   server.Get(kHeaderPath, [&site](const httplib::Request& request, httplib::Response& response) {
     header_page(site, request, response);
   });
-  server.Get(kLoginFormPath, [](const httplib::Request&, httplib::Response& response) {
-    send_login_page(response, "");
+  server.Get(kLoginFormPath, [&site](const httplib::Request&, httplib::Response& response) {
+    login_form(site, response);
   });
   server.Post(kLoginPath, [&site](const httplib::Request& request, httplib::Response& response) {
     login(site, request, response);

@@ -801,8 +801,13 @@
       else el.scrollIntoView({block: 'center', inline: 'center'});
       return true;
     },
-    prepareFill: (el) => {
+    // Returns the element's origin instead when it is not `origin` (a page
+    // kept to one): nothing is focused then.
+    prepareFill: (el, origin) => {
       if (!isEditable(el)) throw new Error('element is not editable');
+      if (origin && el.ownerDocument.location.origin !== origin) {
+        return String(el.ownerDocument.location.origin);
+      }
       el.focus();
       if (el.localName === 'input' || el.localName === 'textarea') {
         el.select();
@@ -815,6 +820,9 @@
       }
       return true;
     },
+    // What a fill left in the element.
+    heldText: (el) =>
+      (typeof el.value === 'string' && el.localName !== 'button' ? el.value : el.textContent),
     checkState: (el) => {
       const role = roleOf(el);
       if (role !== 'checkbox' && role !== 'radio') {

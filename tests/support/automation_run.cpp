@@ -67,6 +67,7 @@ RunOutcome run(const RunRequest& request, const RunHooks& hooks) {
   log.on_line = hooks.on_line;
   automation::RunOptions options;
   options.browser_candidates = request.candidates;
+  options.extra_browser_args = request.extra_browser_args;
   options.on_launch = [&](long pid, const std::filesystem::path& profile_dir) {
     outcome.trace.pid = pid;
     outcome.trace.profile_dir = profile_dir;

@@ -35,6 +35,7 @@ struct RunRequest {
   std::string new_server_ip;
   bool headful = false;
   std::vector<automation::BrowserLocation> candidates = chromium_candidates();
+  std::vector<std::string> extra_browser_args;
 };
 
 struct RunOutcome {

@@ -11,8 +11,8 @@
 
 #include "automation/action_run.hpp"
 #include "automation/browser_policy.hpp"
-#include "tests/support/automation_fake_pc.hpp"
 #include "tests/support/automation_early_failure.hpp"
+#include "tests/support/automation_fake_pc.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/unit/automation_browser_policy_cases.hpp"
 
@@ -110,6 +110,33 @@ TEST(RunAction, BarredOnlyBrowserFailsBeforeLaunch) {
   EXPECT_TRUE(run.log.empty());
   EXPECT_FALSE(run.launched);
   EXPECT_TRUE(run.phases.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A proxy policy overrides the switches that keep a run on its printer: the
+// run says so before it starts.
+TEST(ProxyPolicy, AnyProxyPolicyOfEitherHiveIsNamed) {
+  using automation::proxy_policy;
+  for (const std::string kind : {"edge", "chrome"}) {
+    SCOPED_TRACE(kind);
+    FakePc none;
+    EXPECT_EQ(proxy_policy(kind, none.lookup()), "");
+    for (const char* name : {"ProxyMode", "ProxyServer", "ProxyPacUrl", "ProxySettings"}) {
+      for (const Hive hive : {Hive::LocalMachine, Hive::CurrentUser}) {
+        FakePc pc;
+        pc.set_text(hive, policy_key(kind), name, "direct");
+        EXPECT_EQ(proxy_policy(kind, pc.lookup()), name);
+        EXPECT_EQ(proxy_policy(kind == "edge" ? "chrome" : "edge", pc.lookup()), "");
+        EXPECT_EQ(proxy_policy("chromium", pc.lookup()), "");
+      }
+    }
+    FakePc mode;
+    mode.set_dword(Hive::CurrentUser, policy_key(kind), "ProxyServerMode", 0);
+    EXPECT_EQ(proxy_policy(kind, mode.lookup()), "ProxyServerMode");
+  }
 }
 
 }  // namespace

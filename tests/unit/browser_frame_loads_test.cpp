@@ -88,4 +88,61 @@ TEST(FrameLoads, RequestThatNeverStartsStopsCountingAfterItsGrace) {
   EXPECT_EQ(loads.loading_url("F"), "http://p/next");
 }
 
+// A frame of a page kept to http://p is noted once anything says it is
+// going elsewhere, and for good.
+TEST(FrameLoads, NotesTheOtherOriginAFrameIsLedTo) {
+  const auto to = [](const std::string& url) {
+    return json{{"frameId", "F"}, {"url", url}, {"disposition", "currentTab"}};
+  };
+  const auto error_page = [](const std::string& unreachable) {
+    return json{{"frame",
+                 {{"id", "F"},
+                  {"loaderId", "L3"},
+                  {"url", "chrome-error://chromewebdata/"},
+                  {"unreachableUrl", unreachable}}}};
+  };
+  struct OriginCase {
+    const char* what;
+    std::vector<Event> events;
+    const char* foreign;
+  };
+  const OriginCase cases[] = {
+      {"its own pages",
+       {{"Page.frameRequestedNavigation", requested()}, {"Page.frameNavigated", navigated()}},
+       ""},
+      {"a script asks for another port",
+       {{"Page.frameRequestedNavigation", to("http://p:81/x")}},
+       "http://p:81"},
+      {"a new tab is not this frame",
+       {{"Page.frameRequestedNavigation",
+         json{{"frameId", "F"}, {"url", "http://q/"}, {"disposition", "newTab"}}}},
+       ""},
+      {"a redirect refused shows an error page",
+       {{"Page.frameNavigated", error_page("http://q/login")}},
+       "http://q"},
+      {"https on the same host", {{"Page.frameNavigated", error_page("https://p/")}}, "https://p"},
+      {"its own page unreachable", {{"Page.frameNavigated", error_page("http://p/x")}}, ""},
+      {"blank and srcdoc documents",
+       {{"Page.frameRequestedNavigation", to("about:blank")},
+        {"Page.frameRequestedNavigation", to("about:srcdoc")},
+        {"Page.frameRequestedNavigation", to("javascript:void(0)")}},
+       ""},
+      {"a data: document", {{"Page.frameRequestedNavigation", to("data:text/html,x")}}, "data:"},
+      {"noted for good",
+       {{"Page.frameRequestedNavigation", to("http://q/")}, {"Page.frameNavigated", navigated()}},
+       "http://q"},
+  };
+  const auto now = FrameLoads::Clock::now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameLoads loads;
+    loads.keep_to_origin("http://p");
+    for (const auto& [method, params] : c.events) loads.on_event(method, params, now);
+    EXPECT_EQ(loads.foreign_origin("F"), c.foreign);
+  }
+  FrameLoads unkept;
+  unkept.on_event("Page.frameRequestedNavigation", to("http://q/"), now);
+  EXPECT_EQ(unkept.foreign_origin("F"), "");
+}
+
 }  // namespace

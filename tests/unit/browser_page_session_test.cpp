@@ -142,7 +142,7 @@ struct Harness {
     pipe = transport.get();
     browser = std::make_unique<ScriptedBrowser>(*pipe);
     connection = std::make_shared<Connection>(std::move(transport));
-    session = PageSession::attach(connection, "T", false, Clock::now() + 20s);
+    session = PageSession::attach(connection, "T", false, "", Clock::now() + 20s);
     session->dialogs().on_dialog([this](const browser::Dialog& d) {
       seen.push_back("dialog " + d.type + " \"" + d.message + "\" " +
                      (d.accepted ? "accepted" : "dismissed"));

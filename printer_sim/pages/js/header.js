@@ -1,6 +1,6 @@
 // Header frame: login and logout.
 function goLogin() {
-  top.location.href = '/web/guest/ko/websys/webArch/authForm.cgi';
+  top.location.href = gPageConf.loginUrl || '/web/guest/ko/websys/webArch/authForm.cgi';
 }
 
 function doLogout() {
