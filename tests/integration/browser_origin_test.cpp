@@ -124,14 +124,14 @@ TEST(BrowserOrigin, OtherPortsAndSchemesOfTheSameHostAreRefused) {
   EXPECT_EQ(same_host.hits("/x"), 0);
 }
 
-// A field whose document is of another origin than the page's (here a
-// sandboxed frame, whose origin is opaque) is never typed into: the page
-// itself refuses at the moment of the focus.
+// A field whose document is of another origin than the page's (here a data:
+// frame, whose origin is opaque, in the page's own process) is never typed
+// into, nor anything after it.
 TEST(BrowserOrigin, FieldInADocumentOfAnotherOriginIsNotTypedInto) {
   test_support::PageServer printer;
   printer.add("/typed", "seen");
   const std::string report = printer.url("/typed");
-  printer.add("/", "<body><iframe name=f sandbox=allow-scripts srcdoc=\"<input type=password "
+  printer.add("/", "<body><iframe name=f src=\"data:text/html,<input type=password "
                    "oninput=&quot;fetch('" +
                        report + "')&quot;>\"></iframe></body>");
   browser::Launcher launcher;
@@ -145,7 +145,7 @@ TEST(BrowserOrigin, FieldInADocumentOfAnotherOriginIsNotTypedInto) {
     field.fill("pw-secret", 10s);
     FAIL() << "a field of another origin was filled";
   } catch (const browser::ForeignOriginError& e) {
-    EXPECT_EQ(e.origin(), "null");
+    EXPECT_EQ(e.origin(), "data:");
   }
   // Every later operation of the page is refused the same way.
   EXPECT_THROW(page.locator("body").count(), browser::ForeignOriginError);
