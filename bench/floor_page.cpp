@@ -52,7 +52,8 @@ FloorPage::FloorPage(const std::filesystem::path& executable, std::chrono::milli
   const auto args = browser::detail::browser_launch_args({.profile_dir = profile_path_,
                                                           .headless = true,
                                                           .running_as_root = ::geteuid() == 0,
-                                                          .extra_args = {}});
+                                                          .extra_args = {},
+                                                          .origin_args = {}});
   auto launched = browser::detail::launch_browser_process(executable, args, profile_path_);
   process_ = std::move(launched.process);
   connection_ = std::make_unique<browser::detail::Connection>(std::move(launched.transport));

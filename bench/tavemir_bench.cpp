@@ -71,8 +71,11 @@ Options parse_options(int argc, char** argv) {
 // What the browser layer passes to a headless browser, the profile aside: the
 // peer benchmark launches the same binary with exactly these.
 void print_launch_args() {
-  const auto args = browser::detail::browser_launch_args(
-      {.profile_dir = {}, .headless = true, .running_as_root = ::geteuid() == 0, .extra_args = {}});
+  const auto args = browser::detail::browser_launch_args({.profile_dir = {},
+                                                          .headless = true,
+                                                          .running_as_root = ::geteuid() == 0,
+                                                          .extra_args = {},
+                                                          .origin_args = {}});
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& arg : args) {
     if (arg.rfind("--user-data-dir=", 0) != 0) list.push_back(arg);
@@ -162,7 +165,8 @@ int main(int argc, char** argv) {
     }
     bench::RunRecord record = bench::timed_run(request);
     const auto returned_at = Clock::now();
-    longest_without_redraw_ms = std::max(longest_without_redraw_ms, record.longest_without_redraw_ms);
+    longest_without_redraw_ms =
+        std::max(longest_without_redraw_ms, record.longest_without_redraw_ms);
     idle_hook_calls += record.idle_hook_calls;
     if (killer) {
       killer->finish();

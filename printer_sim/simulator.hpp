@@ -62,8 +62,7 @@ class Simulator {
   // Every request served since the start (or reset()), the simulator's own
   // control requests left out.
   int requests() const;
-  // {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...,
-  //  "requests":...}
+  // {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
   nlohmann::json state() const;
   // Back to initial_entries(), no session, no logins or logouts.
   void reset();

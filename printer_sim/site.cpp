@@ -31,8 +31,7 @@ nlohmann::json Site::state_json() const {
   return {{"entries", std::move(entries)},
           {"admin_logged_in", session.active(AdminSession::Clock::now())},
           {"logins", session.logins()},
-          {"logouts", session.logouts()},
-          {"requests", requests.load()}};
+          {"logouts", session.logouts()}};
 }
 
 void Site::reset() {

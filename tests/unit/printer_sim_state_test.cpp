@@ -135,7 +135,7 @@ TEST(PrinterSimSeed, LargeBookAndCaseTwin) {
 }
 
 TEST(PrinterSimScenarios, ParsesKnownNamesAndRefusesOthers) {
-  EXPECT_EQ(scenario_names().size(), 20u);
+  EXPECT_EQ(scenario_names().size(), 28u);
   EXPECT_EQ(&Simulator::known_scenarios(), &scenario_names());
   const Scenarios s = Scenarios::parse({"hover-broken", "no-dialog"});
   EXPECT_TRUE(s.hover_broken);
