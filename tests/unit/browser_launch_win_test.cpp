@@ -121,7 +121,8 @@ struct RawLaunch {
   explicit RawLaunch(const std::vector<std::string>& extra = {}) {
     profile = std::make_unique<browser::detail::TempProfile>();
     auto launched = browser::detail::launch_browser_process(
-        fake_browser(), browser::detail::browser_launch_args({profile->path(), true, false, extra}),
+        fake_browser(),
+        browser::detail::browser_launch_args({profile->path(), true, false, extra, {}}),
         profile->path());
     process = std::move(launched.process);
     connection = std::make_shared<Connection>(std::move(launched.transport));

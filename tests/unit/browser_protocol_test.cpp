@@ -206,12 +206,16 @@ TEST(LaunchArgs, PipeOnlyHeadlessWhenHiddenNoSandboxOnlyForRoot) {
   const auto has = [](const std::vector<std::string>& args, const std::string& a) {
     return std::find(args.begin(), args.end(), a) != args.end();
   };
-  const auto hidden = browser_launch_args({"/tmp/p", true, false, {"--extra"}});
+  const auto hidden =
+      browser_launch_args({"/tmp/p", true, false, {"--extra"}, {"--proxy-server=guard"}});
   EXPECT_TRUE(has(hidden, "--headless"));
   EXPECT_TRUE(has(hidden, "--user-data-dir=/tmp/p"));
   EXPECT_FALSE(has(hidden, "--no-sandbox"));
-  EXPECT_EQ(hidden.back(), "--extra");
-  const auto shown = browser_launch_args({"/tmp/p", false, true, {}});
+  // Where requests may go comes last: no extra switch overrides it.
+  ASSERT_GE(hidden.size(), 2u);
+  EXPECT_EQ(hidden[hidden.size() - 2], "--extra");
+  EXPECT_EQ(hidden.back(), "--proxy-server=guard");
+  const auto shown = browser_launch_args({"/tmp/p", false, true, {}, {}});
   EXPECT_FALSE(has(shown, "--headless"));
   EXPECT_TRUE(has(shown, "--no-sandbox"));
   for (const auto& a : hidden) EXPECT_EQ(a.find("remote-debugging-port"), std::string::npos);

@@ -18,7 +18,7 @@ int wmain(int argc, wchar_t** argv) {
   try {
     browser::detail::TempProfile profile;
     auto launched = browser::detail::launch_browser_process(
-        argv[1], browser::detail::browser_launch_args({profile.path(), true, false, {}}),
+        argv[1], browser::detail::browser_launch_args({profile.path(), true, false, {}, {}}),
         profile.path());
     browser::detail::Connection connection(std::move(launched.transport));
     const auto child = connection.call("Fake.startChild", browser::detail::json::object(), "",
