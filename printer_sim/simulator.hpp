@@ -30,6 +30,9 @@ struct Options {
   // At least this many entries: generated ones ("scan user 0001", ...) come
   // before the seed entries, so that those are last in a long list.
   int book_size = 0;
+  // The message of the scenario "stray-dialog"'s alert(); empty: the notice
+  // these printers show. Tests give it text a page could hold.
+  std::string stray_dialog_text{};
 };
 
 class Simulator {
