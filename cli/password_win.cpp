@@ -1,10 +1,11 @@
+#include "platform/windows_api.hpp"
+
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #include "cli/password.hpp"
 #include "platform/wide_text.hpp"
-#include "platform/windows_api.hpp"
 
 namespace cli {
 
@@ -12,15 +13,21 @@ namespace {
 
 constexpr wchar_t kWideName[] = L"TAVEMIR_PASSWORD";
 
+template <typename Char>
+Char ascii_upper(Char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
+}
+
 // Overwrites the value of every NAME=value entry of a C runtime environment
 // table before the entry is removed: removal frees the string but leaves its
-// bytes in the heap.
+// bytes in the heap. Names are compared as Windows compares them, without
+// regard to letter case.
 template <typename Char>
 void wipe_values(Char** table, const Char* name, std::size_t name_length) {
   for (; table != nullptr && *table != nullptr; ++table) {
     Char* entry = *table;
     std::size_t i = 0;
-    while (i < name_length && entry[i] == name[i]) ++i;
+    while (i < name_length && ascii_upper(entry[i]) == name[i]) ++i;
     if (i != name_length || entry[i] != '=') continue;
     SecureZeroMemory(entry + i + 1, sizeof(Char) * std::char_traits<Char>::length(entry + i + 1));
   }
