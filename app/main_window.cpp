@@ -307,16 +307,18 @@ std::optional<CommonInputs> App::_common() {
 void App::on_update() {
   const std::optional<CommonInputs> inputs = _common();
   if (!inputs) return;
-  const std::string server_ip = text_rule::trim_white_space(server_ip_var->text().toStdString());
-  if (!text_rule::is_dotted_quad(server_ip)) {
+  // The page gets the address in its one canonical form: "021" is 21.
+  const std::optional<std::string> server_ip = text_rule::canonical_dotted_quad(
+      text_rule::trim_white_space(server_ip_var->text().toStdString()));
+  if (!server_ip) {
     boxes_->error(QStringLiteral("오류"), QStringLiteral("서버 IP 형식이 올바르지 않습니다."));
     return;
   }
   log(QStringLiteral("========== 실행 시작(서버이름만 수정) =========="));
   log(QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip));
   log(QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name));
-  log(QStringLiteral("새 서버 IP: ") + QString::fromStdString(server_ip));
-  run_and_report(*inputs, "update", server_ip, QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
+  log(QStringLiteral("새 서버 IP: ") + QString::fromStdString(*server_ip));
+  run_and_report(*inputs, "update", *server_ip, QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
                  QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
 }
 

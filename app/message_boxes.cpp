@@ -5,21 +5,34 @@
 
 namespace app {
 
+namespace {
+
+// Every box of the window: its text may quote a printer, and a printer's text
+// is data, never markup or a link.
+std::unique_ptr<QMessageBox> make_box(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                      const QString& text, QMessageBox::StandardButtons buttons) {
+  auto box = std::make_unique<QMessageBox>(icon, title, QString(), buttons, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(text);
+  return box;
+}
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> make_error_box(QWidget* parent, const QString& title,
                                             const QString& text) {
-  return std::make_unique<QMessageBox>(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+  return make_box(QMessageBox::Critical, parent, title, text, QMessageBox::Ok);
 }
 
 std::unique_ptr<QMessageBox> make_info_box(QWidget* parent, const QString& title,
                                            const QString& text) {
-  return std::make_unique<QMessageBox>(QMessageBox::Information, title, text, QMessageBox::Ok,
-                                       parent);
+  return make_box(QMessageBox::Information, parent, title, text, QMessageBox::Ok);
 }
 
 std::unique_ptr<QMessageBox> make_question_box(QWidget* parent, const QString& title,
                                                const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, title, text,
-                                           QMessageBox::Yes | QMessageBox::No, parent);
+  auto box =
+      make_box(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No);
   box->setDefaultButton(QMessageBox::No);
   box->setEscapeButton(QMessageBox::No);
   return box;

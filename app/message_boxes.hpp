@@ -22,10 +22,11 @@ class MessageBoxes {
 };
 
 // The boxes exactly as ModalMessageBoxes shows them, built but not shown.
-// Error and information: one "OK" button. Question: "Yes" and "No", with
-// "No" the default (Enter) and the answer to Escape or closing, as a wrong
-// "yes" may delete an entry. Button texts are Qt's, in Korean when its
-// catalogue is installed (qt_translation.hpp).
+// Their text is plain text (Qt::PlainText), shown as it is: no markup, no
+// link, whatever a printer put in it. Error and information: one "OK" button. Question: "Yes" and
+// "No", with "No" the default (Enter) and the answer to Escape or closing, as a wrong "yes" may
+// delete an entry. Button texts are Qt's, in Korean when its catalogue is installed
+// (qt_translation.hpp).
 std::unique_ptr<QMessageBox> make_error_box(QWidget* parent, const QString& title,
                                             const QString& text);
 std::unique_ptr<QMessageBox> make_info_box(QWidget* parent, const QString& title,

@@ -15,6 +15,7 @@
 #include "browser/browser.hpp"
 #include "browser/launcher.hpp"
 #include "platform/utf8_path.hpp"
+#include "text/printer_text.hpp"
 
 namespace automation {
 
@@ -26,7 +27,8 @@ using browser::WaitState;
 namespace {
 
 using Flow = void (*)(browser::Page& page, const browser::FrameHandle& work, Log& log,
-                      const std::string& target_name, const std::string& new_server_ip);
+                      const std::string& target_name, const std::string& new_server_ip,
+                      const EntryTicked& on_ticked);
 
 struct ActionRow {
   const char* action;
@@ -36,12 +38,14 @@ struct ActionRow {
 const std::array<ActionRow, 2> kActionTable{{
     {"update",
      [](browser::Page& page, const browser::FrameHandle& work, Log& log,
-        const std::string& target_name, const std::string& new_server_ip) {
-       flow_update_server_only(page, work, log, target_name, new_server_ip);
+        const std::string& target_name, const std::string& new_server_ip,
+        const EntryTicked& on_ticked) {
+       flow_update_server_only(page, work, log, target_name, new_server_ip, on_ticked);
      }},
-    {"delete", [](browser::Page& page, const browser::FrameHandle& work, Log& log,
-                  const std::string& target_name,
-                  const std::string&) { flow_delete(page, work, log, target_name); }},
+    {"delete",
+     [](browser::Page& page, const browser::FrameHandle& work, Log& log,
+        const std::string& target_name, const std::string&,
+        const EntryTicked& on_ticked) { flow_delete(page, work, log, target_name, on_ticked); }},
 }};
 
 void enter_phase(const RunOptions& options, const char* phase) {
@@ -64,7 +68,8 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
                   // unknown action leaves the session open like any other
                   // failure inside the run.
                   if (row == nullptr) throw std::runtime_error("알 수 없는 동작(action)");
-                  row->flow(page, work, step_log, target_name, new_server_ip);
+                  row->flow(page, work, step_log, target_name, new_server_ip,
+                            options.on_entry_ticked);
                 });
 }
 
@@ -107,7 +112,8 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     // A dialog nobody expected is often the printer's reason for what
     // follows ("항목을 선택하세요."): the log keeps it.
     page.on_dialog([&log](const browser::Dialog& dialog) {
-      if (!dialog.accepted) log.log("알림창: " + dialog.message + " (닫음)");
+      if (!dialog.accepted)
+        log.log("알림창: " + text_rule::printer_text(dialog.message) + " (닫음)");
     });
 
     enter_phase(options, "login");

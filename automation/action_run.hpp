@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "automation/browser_location.hpp"
+#include "automation/element_steps.hpp"
 #include "automation/log.hpp"
 #include "automation/pc_lookup.hpp"
 #include "browser/idle_hook.hpp"
@@ -35,6 +36,10 @@ struct RunOptions {
   // Called about every 100 ms while the run waits on the browser, on the
   // run's own thread: the window draws with it (browser/idle_hook.hpp).
   browser::IdleHook idle_hook;
+  // Called once the action's entry is ticked and verified, with its name
+  // whole (a partial match names the entry actually taken); not called when
+  // nothing was ticked.
+  EntryTicked on_entry_ticked;
 };
 
 // Blocks until the run ends. Every failure passes to the caller unchanged

@@ -13,8 +13,8 @@ using browser::Role;
 using browser::WaitState;
 
 void flow_delete(browser::Page& page, const browser::FrameHandle& work, Log& log,
-                 const std::string& target_name) {
-  select_row_by_name(work, log, target_name);
+                 const std::string& target_name, const EntryTicked& on_ticked) {
+  select_row_by_name(work, log, target_name, browser::Ms(25000), on_ticked);
 
   // Armed before the click: the dialog opens while the click is under way.
   page.accept_next_dialog();

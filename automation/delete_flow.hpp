@@ -7,6 +7,7 @@
 // passes to the caller unchanged (browser::TimeoutError for time-outs).
 #include <string>
 
+#include "automation/element_steps.hpp"
 #include "automation/log.hpp"
 #include "browser/page.hpp"
 
@@ -14,8 +15,8 @@ namespace automation {
 
 // Ticks the entry, arms acceptance of the next browser dialog, clicks "삭제",
 // waits for the link "확인" (30 s) and clicks it, reloads the list (optional)
-// and waits for it to complete.
+// and waits for it to complete. `on_ticked` as for select_row_by_name.
 void flow_delete(browser::Page& page, const browser::FrameHandle& work, Log& log,
-                 const std::string& target_name);
+                 const std::string& target_name, const EntryTicked& on_ticked = {});
 
 }  // namespace automation

@@ -8,6 +8,7 @@
 #include "automation/entry_list.hpp"
 #include "automation/printer_pages.hpp"
 #include "automation/row_choice.hpp"
+#include "text/printer_text.hpp"
 #include "text/white_space.hpp"
 
 namespace automation {
@@ -62,7 +63,8 @@ void fill_and_verify(const browser::Locator& locator, const std::string& value, 
     actual.clear();
   }
   if (text_rule::trim_white_space(actual) != text_rule::trim_white_space(value)) {
-    throw std::runtime_error(label + " 입력 실패. 현재값='" + actual + "' 기대='" + value + "'");
+    throw std::runtime_error(label + " 입력 실패. 현재값='" + text_rule::printer_text(actual) +
+                             "' 기대='" + value + "'");
   }
   log.log("✅ " + label + " 입력 OK");
 }
@@ -172,7 +174,8 @@ void verify_tick(const browser::FrameHandle& work, bool in_list_body, const std:
 }  // namespace
 
 browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
-                                    const std::string& target_name, browser::Ms timeout) {
+                                    const std::string& target_name, browser::Ms timeout,
+                                    const EntryTicked& on_ticked) {
   log.log("대상 찾기: '" + target_name + "'");
   const bool in_list_body = has_list_body(work);
   const auto rows_now = [&] { return entry_rows(work, in_list_body, target_name, timeout); };
@@ -207,6 +210,7 @@ browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
     tick_failure = std::current_exception();
   }
   verify_tick(work, in_list_body, target_name, chosen, timeout, tick_failure);
+  if (on_ticked) on_ticked(judged.choice.name);
   log.log("✅ 대상 체크 완료");
   return work.pinned(chosen.row_key);
 }

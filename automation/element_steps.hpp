@@ -8,6 +8,7 @@
 // browser::Error; the steps' own failures throw std::runtime_error with a
 // Korean message.
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "automation/log.hpp"
@@ -29,7 +30,8 @@ void safe_click(const browser::Locator& locator, Log& log, const std::string& la
 // `timeout`), scrolls (failure ignored), clicks, fills, presses Tab (failure
 // ignored) and compares the value read back with `value`, both trimmed.
 // Throws std::runtime_error "{label} 입력 실패. 현재값='{actual}'
-// 기대='{expected}'" when they differ (an unreadable value counts as empty).
+// 기대='{expected}'" when they differ (an unreadable value counts as empty;
+// the page's value is quoted as printer text, text/printer_text).
 void fill_and_verify(const browser::Locator& locator, const std::string& value, Log& log,
                      const std::string& label, browser::Ms timeout = browser::Ms(25000));
 
@@ -50,9 +52,13 @@ void wait_completed(const browser::FrameHandle& work, Log& log,
 // row a new judgement picks; if not, takes every tick back and throws a
 // Korean std::runtime_error. Ambiguity throws before anything is ticked.
 // Waits up to `timeout` for a row that contains the name (TimeoutError), and
-// up to `timeout` for each of the hover, the tick and the checks.
+// up to `timeout` for each of the hover, the tick and the checks. Once the
+// tick is verified, calls `on_ticked` (if set) with the entry's name whole
+// (RowChoice::name); what it throws passes to the caller.
+using EntryTicked = std::function<void(const std::string& name)>;
 browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
                                     const std::string& target_name,
-                                    browser::Ms timeout = browser::Ms(25000));
+                                    browser::Ms timeout = browser::Ms(25000),
+                                    const EntryTicked& on_ticked = {});
 
 }  // namespace automation

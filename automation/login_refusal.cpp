@@ -1,5 +1,11 @@
 #include "automation/login_refusal.hpp"
 
+#include <algorithm>
+#include <vector>
+
+#include "text/printer_text.hpp"
+#include "text/white_space.hpp"
+
 namespace automation {
 namespace {
 
@@ -15,26 +21,30 @@ std::optional<std::string> login_form_text(const browser::LookupRoot& root) {
   return root.locator("input[type='password']").text_outside_form(kTextFetchLimit);
 }
 
-void mask(std::string& text, const std::string& secret) {
-  if (secret.empty()) return;
-  for (std::size_t at = text.find(secret); at != std::string::npos;
-       at = text.find(secret, at + 3)) {
-    text.replace(at, secret.size(), "***");
-  }
-}
-
 }  // namespace
 
-std::string shorten_text(const std::string& text, std::size_t limit) {
-  if (limit == 0) return {};
-  std::size_t characters = 0;
-  std::size_t cut = std::string::npos;  // byte offset after limit - 1 characters
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation
-    if (characters + 1 == limit) cut = i;
-    if (++characters > limit) return text.substr(0, cut) + "…";
+std::string mask_password(std::string page_text, const std::string& password) {
+  // Longest first, so that a shorter form inside a longer one leaves nothing
+  // behind; one pass, so that "***" is never masked again.
+  std::vector<std::string> forms{password, text_rule::trim_white_space(password),
+                                 text_rule::normalize(password)};
+  std::sort(forms.begin(), forms.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::erase_if(forms, [](const std::string& form) { return form.empty(); });
+  if (forms.empty()) return page_text;
+  std::string out;
+  for (std::size_t at = 0; at < page_text.size();) {
+    const auto form = std::find_if(forms.begin(), forms.end(), [&](const std::string& f) {
+      return page_text.compare(at, f.size(), f) == 0;
+    });
+    if (form != forms.end()) {
+      out += "***";
+      at += form->size();
+    } else {
+      out += page_text[at++];
+    }
   }
-  return text;
+  return out;
 }
 
 std::optional<std::string> report_refused_login(const browser::Page& page,
@@ -44,9 +54,10 @@ std::optional<std::string> report_refused_login(const browser::Page& page,
     std::optional<std::string> text = login_form_text(page);
     if (!text) text = login_form_text(work);
     if (!text) return std::nullopt;
-    mask(*text, password);
+    const std::string shown =
+        text_rule::printer_text(mask_password(std::move(*text), password), kRefusalTextLimit);
     std::string line = kRefusalHint;
-    if (!text->empty()) line += " 화면: " + shorten_text(*text, kRefusalTextLimit);
+    if (!shown.empty()) line += " 화면: " + shown;
     log.log(line);
     return line;
   } catch (...) {

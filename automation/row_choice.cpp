@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "text/utf8.hpp"
+#include "text/printer_text.hpp"
 #include "text/white_space.hpp"
 
 namespace automation {
@@ -47,13 +47,7 @@ bool has_cell_equal_to(const RowSnapshot& row, const std::string& normalized_nam
 }  // namespace
 
 std::string shown_text(const std::string& text) {
-  const std::string normalized = text_rule::normalize(text);
-  std::size_t code_points = 0;
-  for (std::size_t at = 0; at < normalized.size();) {
-    if (++code_points > kMaxShownCodePoints) return normalized.substr(0, at) + "…";
-    at += text_rule::decode_utf8(normalized, at).length;
-  }
-  return normalized;
+  return text_rule::printer_text(text_rule::normalize(text), kMaxShownCodePoints);
 }
 
 RowChoice choose_row(const std::vector<RowSnapshot>& rows, const std::string& name) {
@@ -64,17 +58,17 @@ RowChoice choose_row(const std::vector<RowSnapshot>& rows, const std::string& na
     if (has_cell_equal_to(rows[i], normalized_name)) exact.push_back(i);
     if (rows[i].contains_name) containing.push_back(i);
   }
-  if (exact.size() == 1) {
-    return {exact.front(), true, shown_text(name_cell(rows[exact.front()], name))};
-  }
+  const auto chosen = [&](std::size_t index, bool is_exact) {
+    const std::string cell = name_cell(rows[index], name);
+    return RowChoice{index, is_exact, text_rule::normalize(cell), shown_text(cell)};
+  };
+  if (exact.size() == 1) return chosen(exact.front(), true);
   if (exact.size() > 1) {
     throw std::runtime_error("이름이 '" + name + "'인 항목이 " + std::to_string(exact.size()) +
                              "개 있어 대상을 정할 수 없습니다: " + name_rows(rows, exact, name) +
                              ". 아무것도 체크하지 않았습니다.");
   }
-  if (containing.size() == 1) {
-    return {containing.front(), false, shown_text(name_cell(rows[containing.front()], name))};
-  }
+  if (containing.size() == 1) return chosen(containing.front(), false);
   if (containing.empty()) {
     throw std::runtime_error("'" + name + "'을(를) 포함하는 항목을 찾지 못했습니다.");
   }

@@ -29,15 +29,17 @@ struct RowSnapshot {
 struct RowChoice {
   std::size_t index = 0;  // into the rows given
   bool exact = false;     // a cell equals the name; else the only row containing it
-  std::string name_cell;  // the row's name cell, normalised and shortened for the log
+  std::string name;       // the row's name cell, normalised, whole and exact
+  std::string name_cell;  // the same as the log shows it (shown_text)
 };
 
 // Throws std::runtime_error with a Korean message naming the rows when the
 // choice is ambiguous, or when no row contains the name at all.
 RowChoice choose_row(const std::vector<RowSnapshot>& rows, const std::string& name);
 
-// How a text is shown in log lines and messages: normalised by the text
-// rule and cut to 60 characters ("…" marks the cut).
+// How a page's text is shown in log lines and messages: normalised by the
+// text rule, made safe as printer text and cut to 60 characters, "…"
+// included (text/printer_text).
 std::string shown_text(const std::string& text);
 
 }  // namespace automation

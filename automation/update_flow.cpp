@@ -13,8 +13,9 @@ using browser::Role;
 using browser::WaitState;
 
 void flow_update_server_only(browser::Page& page, const browser::FrameHandle& work, Log& log,
-                             const std::string& target_name, const std::string& new_server_ip) {
-  select_row_by_name(work, log, target_name);
+                             const std::string& target_name, const std::string& new_server_ip,
+                             const EntryTicked& on_ticked) {
+  select_row_by_name(work, log, target_name, browser::Ms(25000), on_ticked);
   safe_click(work.get_by_role(Role::Link, pages::kChangeLink), log, "변경", true);
 
   work.get_by_role(Role::Checkbox, pages::kFolderDestinationCheckbox).check();

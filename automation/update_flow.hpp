@@ -8,6 +8,7 @@
 // is clicked.
 #include <string>
 
+#include "automation/element_steps.hpp"
 #include "automation/log.hpp"
 #include "browser/page.hpp"
 
@@ -16,8 +17,10 @@ namespace automation {
 // Ticks the entry, opens it, ticks its folder destination, selects FTP (SMB
 // first, then FTP, both optional), fills and verifies the server name,
 // confirms, and reloads the list (required).
+// `on_ticked` as for select_row_by_name.
 void flow_update_server_only(browser::Page& page, const browser::FrameHandle& work, Log& log,
-                             const std::string& target_name, const std::string& new_server_ip);
+                             const std::string& target_name, const std::string& new_server_ip,
+                             const EntryTicked& on_ticked = {});
 
 // Arms acceptance of the next browser dialog, clicks "다음으로 이동", then
 // waits for the button "확인" (30 s) and clicks it.

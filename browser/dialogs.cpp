@@ -1,5 +1,7 @@
 #include "browser/dialogs.hpp"
 
+#include "text/printer_text.hpp"
+
 namespace browser::detail {
 
 void Dialogs::on_opening(const json& params) {
@@ -9,7 +11,8 @@ void Dialogs::on_opening(const json& params) {
   dialog.accepted = armed_;
   armed_ = false;
   channel_.send_if_open("Page.handleJavaScriptDialog", {{"accept", dialog.accepted}});
-  if (!dialog.accepted) unnamed_ = dialog.message;
+  // Printer text, on its way into a time-out's message.
+  if (!dialog.accepted) unnamed_ = text_rule::printer_text(dialog.message);
   if (callback_) callback_(dialog);
 }
 

@@ -8,7 +8,8 @@
 //   waiting for the reply: the command that raised it is still waiting for
 //   its own), then told to the callback.
 // - The text of a dialog dismissed unarmed is kept until a time-out names it
-//   (take_unnamed), since such a dialog is a likely cause of that time-out.
+//   (take_unnamed), since such a dialog is a likely cause of that time-out;
+//   kept as printer text (text/printer_text: one line, escaped, bounded).
 // Runs on the caller's thread, inside the session's calls.
 #include <functional>
 #include <optional>

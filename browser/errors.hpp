@@ -4,13 +4,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/printer_text.hpp"
+
 namespace browser {
 
 // Any failure of the browser layer: a closed browser, a protocol error, an
-// element that is not what the operation needs, a failed navigation.
+// element that is not what the operation needs, a failed navigation. Messages
+// may quote a page (URLs, the element in the way, a script's exception), so
+// they are kept without control or bidirectional characters
+// (text_rule::without_controls); their own line breaks stay, nothing is cut.
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string& message) : std::runtime_error(message) {}
+  explicit Error(const std::string& message)
+      : std::runtime_error(text_rule::without_controls(message)) {}
 };
 
 // An operation did not finish within its time-out. The message names the

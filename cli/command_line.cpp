@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "text/dotted_quad.hpp"
 #include "text/white_space.hpp"
@@ -35,9 +36,11 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Decimal digits only, no sign, value at most `max`.
+// Decimal digits only, no sign, value at most `max`, whatever zeros pad it.
 bool number_at_most(std::string_view text, std::uint32_t max) {
-  if (!all_digits(text) || text.size() > 5) return false;
+  if (!all_digits(text)) return false;
+  text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
+  if (text.size() > 5) return false;
   std::uint32_t value = 0;
   for (const char c : text) value = value * 10 + static_cast<std::uint32_t>(c - '0');
   return value <= max;
@@ -91,6 +94,46 @@ ParsedCommandLine usage_error(std::string text) {
 // the value after it is most likely a password.
 bool names_password_option(const std::string& arg) {
   return arg == "--password" || arg.rfind("--password=", 0) == 0;
+}
+
+// The name of the first argument that looks like an option ("--name",
+// "--name=value", "-x", "-xvalue") and is none of `app`'s or its commands'.
+// Only the name: whatever follows a mistyped option ("--pass abc") is most
+// likely a password, and CLI11's messages would repeat it. The value of a
+// known option is skipped, whatever it looks like.
+std::optional<std::string> unknown_option(CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<const CLI::Option*> options;
+  const auto collect = [&options](CLI::App* from) {
+    for (const CLI::Option* option : from->get_options()) options.push_back(option);
+  };
+  collect(&app);
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) collect(command);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    const bool long_form = arg[1] == '-';
+    const std::string name = long_form ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
+    const auto known = std::find_if(options.begin(), options.end(),
+                                    [&name](const CLI::Option* o) { return o->check_name(name); });
+    if (known == options.end()) return name;
+    const bool value_attached = long_form ? arg.find('=') != std::string::npos : arg.size() > 2;
+    if ((*known)->get_type_size_max() > 0 && !value_attached) ++i;
+  }
+  return std::nullopt;
+}
+
+// A checked host[:port] in canonical form: an IPv4 host and the port read as
+// decimal numbers, whatever zeros pad them ("010.0.0.5:080" is
+// "10.0.0.5:80"); a DNS name as typed.
+std::string canonical_printer_address(std::string_view address) {
+  const std::size_t colon = address.find(':');
+  const std::string_view host = address.substr(0, colon);
+  std::string out = text_rule::canonical_dotted_quad(host).value_or(std::string(host));
+  if (colon != std::string_view::npos) {
+    out += ':' + text_rule::canonical_decimal(address.substr(colon + 1)).value_or("");
+  }
+  return out;
 }
 
 }  // namespace
@@ -183,6 +226,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     out.text = app.version();
     return out;
   } catch (const CLI::ParseError& e) {
+    if (const std::optional<std::string> unknown = unknown_option(app, args)) {
+      return usage_error("알 수 없는 옵션: '" + *unknown +
+                         "' (옵션에 붙여 준 값은 보이지 않습니다)");
+    }
     if (app.get_subcommands().empty()) {
       // CLI11 would only say that a command is missing.
       for (std::size_t i = 0; i < args.size(); ++i) {
@@ -217,11 +264,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
 
   // The window's order: printer, administrator, target, server address.
   for (const std::string& given : printers) {
-    const std::string printer = trimmed(given);
-    if (!is_printer_address(printer)) {
+    if (!is_printer_address(trimmed(given))) {
       return usage_error("프린터 주소 형식이 올바르지 않습니다: '" + given +
                          "' (HOST 또는 HOST:PORT)");
     }
+    // Checked, then used and listed once in one form.
+    const std::string printer = canonical_printer_address(trimmed(given));
     if (std::find(request.printers.begin(), request.printers.end(), printer) ==
         request.printers.end()) {
       request.printers.push_back(printer);
@@ -237,8 +285,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     if (request.target_name.empty()) return usage_error(std::string(kNoTargetText) + " (--target)");
   }
   if (request.command == Command::kUpdate && server_ip_given) {
-    request.server_ip = trimmed(server_ip);
-    if (!text_rule::is_dotted_quad(request.server_ip)) return usage_error(kBadServerIpText);
+    const std::optional<std::string> canonical =
+        text_rule::canonical_dotted_quad(trimmed(server_ip));
+    if (!canonical) return usage_error(kBadServerIpText);
+    request.server_ip = *canonical;
   }
   return {ParsedCommandLine::Outcome::kRun, request, {}};
 }

@@ -14,11 +14,12 @@ enum class Command { kUpdate, kDelete, kEntries, kPrinters };
 
 struct Request {
   Command command = Command::kPrinters;
-  // Trimmed, checked host[:port] addresses, in the order given, each once.
+  // Trimmed, checked host[:port] addresses in canonical form (an IPv4 host and
+  // the port without padding zeros), in the order given, each once.
   std::vector<std::string> printers;
   bool all_printers = false;  // update: the installed printer ports instead
   std::string target_name;    // trimmed, not empty for update and delete
-  std::string server_ip;      // update: trimmed dotted quad; empty: this PC's
+  std::string server_ip;      // update: trimmed, canonical dotted quad; empty: this PC's
   std::string admin_id = "admin";
   bool headful = false;
   bool json = false;
@@ -40,7 +41,8 @@ struct ParsedCommandLine {
 
 // `args` are the arguments after the program's name, UTF-8. Never throws but
 // std::bad_alloc. A usage error's text never repeats the value given to an
-// option that would carry a password.
+// option that would carry a password, nor anything that follows an unknown
+// option: it names the unknown option only.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
 // The one-line synopsis printed with every usage error.

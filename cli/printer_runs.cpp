@@ -11,6 +11,7 @@
 #include "automation/entry_listing.hpp"
 #include "browser/errors.hpp"
 #include "cli/interrupt.hpp"
+#include "text/printer_text.hpp"
 
 namespace cli {
 
@@ -69,16 +70,18 @@ std::string session_note(const std::string& phase) {
          "(프린터의 세션이 끝날 때까지 다른 로그인이 거절될 수 있습니다).";
 }
 
+// A failure's message in one cell of the table: our own line breaks become
+// " / ", and nothing left in it can break the row (printer_name).
 std::string one_line(const std::string& text) {
   std::string out;
   for (const char c : text) {
     if (c == '\n') {
       out += " / ";
-    } else if (c != '\r' && c != '\t') {
+    } else if (c != '\r') {
       out += c;
     }
   }
-  return out;
+  return text_rule::printer_name(out);
 }
 
 void write_json_line(const RunInputs& inputs, const PrinterOutcome& outcome, std::ostream& out) {
@@ -90,6 +93,7 @@ void write_json_line(const RunInputs& inputs, const PrinterOutcome& outcome, std
       {"elapsed_ms", outcome.elapsed.count()},
   };
   if (inputs.command == Command::kEntries) line["names"] = outcome.names;
+  if (outcome.entry) line["entry"] = *outcome.entry;
   // Page texts are not ours: a stray byte must not lose the whole line.
   out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
 }
@@ -112,6 +116,7 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
     options.on_phase = [&phase](const char* name) {
       if (std::string_view(name) != "done") phase = name;
     };
+    options.on_entry_ticked = [&outcome](const std::string& name) { outcome.entry = name; };
     const auto start = std::chrono::steady_clock::now();
     try {
       if (inputs.command == Command::kEntries) {
@@ -153,7 +158,8 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
     } else if (inputs.command == Command::kEntries && outcome.ok) {
       for (const std::string& name : outcome.names) {
         if (printers.size() > 1) out << printer << '\t';
-        out << name << '\n';
+        // Whole, but never a second line or a terminal's control sequence.
+        out << text_rule::printer_name(name) << '\n';
       }
       out << std::flush;
     }

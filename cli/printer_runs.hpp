@@ -3,6 +3,7 @@
 // browser of its own with its own login and logout, and what they print.
 #include <chrono>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct PrinterOutcome {
   std::string error;  // the failure's own message; empty on success
   std::chrono::milliseconds elapsed{0};
   std::vector<std::string> names;  // entries: the book's names
+  // update, delete: the entry ticked (automation::RunOptions::on_entry_ticked),
+  // whole; nothing when no entry was ticked.
+  std::optional<std::string> entry;
 };
 
 // The inputs every run shares.
@@ -33,7 +37,8 @@ struct RunInputs {
 };
 
 // Runs on each printer in turn. Logs the window's header and outcome lines
-// for each; writes each run's JSON line (json) or, for entries, its names to
+// for each; writes each run's JSON line (json: names and the ticked entry
+// exact) or, for entries, its names (escaped as text_rule::printer_name) to
 // `out` as the run ends. A failed run does not stop the others; a stop request
 // does (the run under way fails at once, the rest are not started), and a
 // line says whether that printer may still be logged in. Blocks for the runs.
@@ -41,7 +46,8 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
                                             const std::vector<std::string>& printers,
                                             automation::Log& log, std::ostream& out);
 
-// The closing table of printers and outcomes, tab-separated, with a heading.
+// The closing table of printers and outcomes, tab-separated, with a heading;
+// one line per printer, whatever its failure's message holds.
 void write_summary(const std::vector<PrinterOutcome>& outcomes, std::ostream& out);
 
 // 130 after a stop request, else 0 when every run succeeded, else 1.

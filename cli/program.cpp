@@ -98,11 +98,13 @@ int run_program(const std::vector<std::string>& args,
   if (request.command == Command::kUpdate) {
     inputs.server_ip = request.server_ip;
     if (inputs.server_ip.empty()) {
-      inputs.server_ip = text_rule::trim_white_space(host::get_local_ip());
-      if (!text_rule::is_dotted_quad(inputs.server_ip)) {
+      const std::optional<std::string> local_ip =
+          text_rule::canonical_dotted_quad(text_rule::trim_white_space(host::get_local_ip()));
+      if (!local_ip) {
         return usage_error(std::string(kBadServerIpText) +
                            " (이 PC의 IP를 찾지 못했습니다: --server-ip로 주세요)");
       }
+      inputs.server_ip = *local_ip;
     }
   }
 

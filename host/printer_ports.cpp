@@ -81,8 +81,9 @@ std::vector<std::string> powershell_port_query_arguments() {
 std::vector<std::string> parse_printer_port_lines(std::string_view output) {
   std::set<std::string> found;
   for_each_line(output, [&](std::string_view line) {
-    std::string trimmed = text_rule::trim_white_space(line);
-    if (text_rule::is_dotted_quad(trimmed)) found.insert(std::move(trimmed));
+    if (auto address = text_rule::canonical_dotted_quad(text_rule::trim_white_space(line))) {
+      found.insert(std::move(*address));
+    }
   });
   return sorted(found);
 }
@@ -90,8 +91,9 @@ std::vector<std::string> parse_printer_port_lines(std::string_view output) {
 std::vector<std::string> parse_device_uri_hosts(std::string_view output) {
   std::set<std::string> found;
   for_each_line(output, [&](std::string_view line) {
-    const std::string_view host = uri_host(line);
-    if (text_rule::is_dotted_quad(host)) found.emplace(host);
+    if (auto address = text_rule::canonical_dotted_quad(uri_host(line))) {
+      found.insert(std::move(*address));
+    }
   });
   return sorted(found);
 }

@@ -25,7 +25,7 @@ struct PortQuery {
   // their lists).
   PortQuery(std::vector<std::string> found) : addresses(std::move(found)) {}  // NOLINT
 
-  std::vector<std::string> addresses;  // sorted as text, without duplicates
+  std::vector<std::string> addresses;  // canonical, sorted as text, without duplicates
   // Empty when the helper ended by itself with status 0, whether or not it
   // listed an address. Otherwise a short Korean reason naming the helper, for
   // the window's log; `addresses` is then empty.
@@ -43,15 +43,17 @@ std::string describe_port_query_failure(std::string_view program, const ChildRes
 std::vector<std::string> powershell_port_query_arguments();
 
 // Lines of the helper's output that, trimmed of Unicode white space, are
-// dotted quads. `output` is raw bytes: decoded as UTF-8 dropping undecodable
-// bytes, a leading byte-order mark ignored, split at CR and LF. Sorted as
-// text, without duplicates.
+// dotted quads, in canonical form (text_rule::canonical_dotted_quad: "010" is
+// 10, not octal 8). `output` is raw bytes: decoded as UTF-8 dropping
+// undecodable bytes, a leading byte-order mark ignored, split at CR and LF.
+// Sorted as text, without duplicates once canonical.
 std::vector<std::string> parse_printer_port_lines(std::string_view output);
 
 // The hosts of the device URIs in `lpstat -v` output ("device for q:
-// socket://192.168.0.5:9100") that are dotted quads; user information and
-// port removed. Independent of the output's language: it looks only at
-// "scheme://authority". Sorted as text, without duplicates.
+// socket://192.168.0.5:9100") that are dotted quads, in canonical form; user
+// information and port removed. Independent of the output's language: it
+// looks only at "scheme://authority". Sorted as text, without duplicates once
+// canonical.
 std::vector<std::string> parse_device_uri_hosts(std::string_view output);
 
 // Runs `powershell` (a full path; nothing is searched) with

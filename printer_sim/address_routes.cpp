@@ -25,6 +25,12 @@ constexpr char kNotice[] =
 constexpr int kListFillDelayMs = 300;
 constexpr std::size_t kMaxServerName = 128;
 
+// What the stray dialog says, or "" for none.
+std::string stray_notice(const Site& site) {
+  if (!site.scenarios.stray_dialog) return {};
+  return site.options.stray_dialog_text.empty() ? kNotice : site.options.stray_dialog_text;
+}
+
 AdminSession::Clock::time_point now() {
   return AdminSession::Clock::now();
 }
@@ -77,7 +83,7 @@ void list_page(Site& site, const httplib::Request& request, httplib::Response& r
   const Scenarios& sc = site.scenarios;
   data.values["page_conf"] = script_json({{"fillDelayMs", kListFillDelayMs},
                                           {"locked", sc.no_dialog},
-                                          {"notice", sc.stray_dialog ? kNotice : ""},
+                                          {"notice", stray_notice(site)},
                                           {"nestedNameTable", sc.nested_name_table},
                                           {"hiddenRows", sc.hidden_rows},
                                           {"nbspNames", sc.nbsp_names},
@@ -122,7 +128,7 @@ void edit_page(Site& site, const httplib::Request& request, httplib::Response& r
     data.values["name"] = record->entry.name;
     data.values["token"] = *token;
   }
-  data.values["page_conf"] = script_json({{"notice", site.scenarios.stray_dialog ? kNotice : ""}});
+  data.values["page_conf"] = script_json({{"notice", stray_notice(site)}});
   send_html(response, render_template(pages::adrsGetUser_html, data));
 }
 

@@ -33,6 +33,9 @@ struct Options {
   // Where the scenarios that lead elsewhere lead: another printer's base
   // address ("http://127.0.0.1:PORT"). Empty: 127.0.0.2 on this port.
   std::string away_url{};
+  // The message of the scenario "stray-dialog"'s alert(); empty: the notice
+  // these printers show. Tests give it text a page could hold.
+  std::string stray_dialog_text{};
 };
 
 class Simulator {

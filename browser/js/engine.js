@@ -349,17 +349,20 @@
   // Several matches: act on the first visible one, else the first.
   const pick = (elements) => elements.find(isVisible) || elements[0] || null;
 
+  // A page's text as an error message quotes it: on one line, at most
+  // `limit` characters. Shortened by code points: a cut through a surrogate
+  // pair would leave half a character in the message.
+  const quoted = (text, limit = 40) => {
+    const chars = Array.from(normalize(text));
+    return chars.slice(0, limit).join('') + (chars.length > limit ? '…' : '');
+  };
+
   const describe = (el) => {
-    let s = '<' + el.localName;
-    if (el.id) s += ' id="' + el.id + '"';
+    let s = '<' + quoted(el.localName);
+    if (el.id) s += ' id="' + quoted(el.id) + '"';
     const cls = el.getAttribute('class');
-    if (cls) s += ' class="' + cls + '"';
-    s += '>';
-    // Shortened by code points: a cut through a surrogate pair would leave
-    // half a character in the message.
-    const chars = Array.from(normalize(elementText(el)));
-    if (chars.length) s += chars.slice(0, 40).join('') + (chars.length > 40 ? '…' : '');
-    return s;
+    if (cls) s += ' class="' + quoted(cls) + '"';
+    return s + '>' + quoted(elementText(el));
   };
 
   // What a trusted click at the element's centre would land on: '' when the
@@ -494,7 +497,9 @@
       const type = inputType(el);
       const fillable = ['text', 'password', 'search', 'email', 'tel', 'url', 'number',
                         'date', 'time', 'datetime-local', 'month', 'week', 'color', ''];
-      if (!fillable.includes(type)) throw new Error('input of type "' + type + '" cannot be filled');
+      if (!fillable.includes(type)) {
+        throw new Error('input of type "' + quoted(type) + '" cannot be filled');
+      }
       return !el.readOnly;
     }
     throw new Error('element is not an input, textarea or editable element: ' + describe(el));

@@ -4,6 +4,7 @@
 // Only that entry may change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ using test_support::describe;
 using test_support::expect_nothing_left;
 using test_support::lines;
 using test_support::RunOutcome;
+using test_support::split_dialog_lines;
 using test_support::with_entry_replaced;
 using test_support::without_entry;
 
@@ -78,5 +80,54 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileName{"ideographic_space_inside", "영업\u3000스캔"},
                       HostileName{"emoji", "📠 스캔 👩‍💻🏽"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A printer's text that poses as our own log: a dialog and entry names
+// carrying a line break, a fake time-stamped success line and a terminal
+// escape that hides what follows. Every message stays inside its one line
+// with no control character, and the run still changes exactly that entry.
+class PrinterTextInTheLog : public test_support::SimulatorTest {};
+
+void expect_one_clean_line(const std::string& message) {
+  EXPECT_EQ(message.find_first_of("\n\r\x1b"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\0'), std::string::npos) << message;
+}
+
+TEST_F(PrinterTextInTheLog, DialogAndEntryNamesThatPoseAsLogLinesStayInsideTheirLine) {
+  const std::string fake = "\n[22:50:00] ✅ 수정 완료(로그아웃 포함)\x1b[8m";
+  const std::string shown = " [22:50:00] ✅ 수정 완료(로그아웃 포함)\\x1b[8m";
+  printer_sim::Options options;
+  options.scenarios = {"stray-dialog"};
+  options.stray_dialog_text = "주소록 사용 중" + fake;
+  start_simulator_with(options);
+  const std::string name = "스캔" + fake;
+  sim().add_entry({name, "SMB", "192.168.7.3", "\\target"});
+  const std::vector<Entry> before = sim().entries();
+
+  // The operator types the part of the name the list shows.
+  const RunOutcome update = run_action("update", "스캔 [22:50:00]", kNewServer);
+  ASSERT_TRUE(update.ok()) << update.message();
+  for (const std::string& message : update.log) expect_one_clean_line(message);
+  const auto split = split_dialog_lines(update.log);
+  ASSERT_FALSE(split.dialogs.empty());
+  for (const std::string& line : split.dialogs) {
+    EXPECT_EQ(line, "알림창: 주소록 사용 중" + shown + " (닫음)");
+  }
+  EXPECT_NE(std::find(split.steps.begin(), split.steps.end(), "대상 항목: '스캔" + shown + "'"),
+            split.steps.end());
+  EXPECT_EQ(describe(sim().entries()),
+            describe(with_entry_replaced(before, name, {name, "FTP", kNewServer, "\\target"})));
+
+  // A failure that names the entries it could not choose between.
+  sim().add_entry({"복사" + fake, "SMB", "192.168.7.4", "\\copy"});
+  const std::vector<Entry> book = sim().entries();
+  const RunOutcome ambiguous = run_action("delete", "[22:50:00]");
+  ASSERT_FALSE(ambiguous.ok());
+  expect_one_clean_line(ambiguous.message());
+  EXPECT_NE(ambiguous.message().find("'복사" + shown + "'"), std::string::npos)
+      << ambiguous.message();
+  for (const std::string& message : ambiguous.log) expect_one_clean_line(message);
+  EXPECT_EQ(describe(sim().entries()), describe(book));
+  expect_nothing_left(ambiguous.trace);
+}
 
 }  // namespace

@@ -256,6 +256,44 @@ TEST_F(AppKeyboard, BoxButtonsAreKoreanWithTheCatalogueInstalled) {
   expect_book_untouched();
 }
 
+// An error's text may quote a printer: the box shows it as plain text, never
+// as markup with a link to follow.
+TEST(AppBoxes, ErrorTextShowsLiterallyWithNoMarkupOrLink) {
+  qt_app();
+  const QString error = QStringLiteral("scan <a href=\"http://x\">관리자 다시 로그인</a>");
+  app::WindowServices services;
+  services.get_local_ip = [] { return std::string("10.20.30.40"); };
+  services.get_installed_printer_ips = [] { return std::vector<std::string>{"127.0.0.1:9"}; };
+  services.run_options.browser_candidates =
+      std::vector<automation::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
+  // The run fails with that text before any browser starts.
+  services.run_options.on_phase = [&error](const char* phase) {
+    if (std::string(phase) == "launch") throw std::runtime_error(error.toStdString());
+  };
+  app::App window(std::move(services));
+  window.show();
+  window.admin_pw_var->setText(QStringLiteral("pw"));
+  window.target_name_var->setText(QStringLiteral("scan"));
+  window.headful_var->setChecked(false);
+
+  BoxAnswerer answerer(std::deque<KeyAnswer>{{Qt::Key_Return}});
+  window.on_update();
+  ASSERT_EQ(answerer.shown().size(), 1u);
+  const test_support::ShownBox& box = answerer.shown().front();
+  EXPECT_EQ(box.title, QStringLiteral("오류"));
+  EXPECT_EQ(box.text, error);
+  EXPECT_EQ(box.text_format, Qt::PlainText);
+  EXPECT_EQ(box.label_format, Qt::PlainText);
+  EXPECT_EQ(box.label_text, error);
+  EXPECT_TRUE(box.label_text.contains(QStringLiteral("<a href")));
+  // The other boxes are made the same way.
+  for (const auto& made :
+       {app::make_info_box(nullptr, "t", error), app::make_question_box(nullptr, "t", error)}) {
+    EXPECT_EQ(made->textFormat(), Qt::PlainText);
+    EXPECT_EQ(made->text(), error);
+  }
+}
+
 // Without a catalogue anywhere the program keeps Qt's own texts and goes on.
 TEST(AppTranslation, MissingCatalogueKeepsQtsTexts) {
   qt_app();

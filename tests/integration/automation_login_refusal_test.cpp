@@ -45,6 +45,7 @@ struct RefusalPage {
   std::string top_html;                    // the whole page; empty: the work frame's page
   std::string work_html;                   // shown in a frame named "work"
   std::optional<std::string> screen_text;  // nothing: no hint at all
+  std::string password = kPassword;
 };
 
 TEST(LoginRefusal, HintCarriesTheVisibleTextOutsideTheForm) {
@@ -79,6 +80,14 @@ TEST(LoginRefusal, HintCarriesTheVisibleTextOutsideTheForm) {
       {"the page repeats the password",
        "<p>입력한 값 " + std::string(kPassword) + " 이(가) 틀립니다</p>" + kLoginForm, "",
        "입력한 값 *** 이(가) 틀립니다"},
+      {"the page repeats a password with spaces, collapsed as page text is",
+       "<p>입력한 값:  pa  ss  word  이(가) 틀립니다</p>" + kLoginForm, "",
+       "입력한 값: *** 이(가) 틀립니다", "  pa  ss  word "},
+      {"the page text holds controls and a fake log line",
+       "<p id='m'></p>" + kLoginForm +
+           "<script>document.getElementById('m').textContent = "
+           "'거부\\u001b[8m\\u202E 끝';</script>",
+       "", "거부\\x1b[8m\\u202e 끝"},
       {"a page still loading, no form", "<p>잠시 기다려 주십시오...</p>", "", std::nullopt},
       {"only a hidden password field",
        "<p>" + refusal + "</p><div style='display:none'>" + kLoginForm + "</div>", "",
@@ -94,7 +103,7 @@ TEST(LoginRefusal, HintCarriesTheVisibleTextOutsideTheForm) {
     }
     RecordingLog log;
     const std::optional<std::string> line =
-        automation::report_refused_login(session.page(), session.work(), log, kPassword);
+        automation::report_refused_login(session.page(), session.work(), log, c.password);
     if (!c.screen_text) {
       EXPECT_EQ(line, std::nullopt);
       EXPECT_TRUE(log.lines().empty());
@@ -103,7 +112,7 @@ TEST(LoginRefusal, HintCarriesTheVisibleTextOutsideTheForm) {
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(log.lines(), std::vector<std::string>{*line});
     EXPECT_EQ(*line, kHint + std::string(" 화면: ") + *c.screen_text);
-    EXPECT_EQ(line->find(kPassword), std::string::npos);
+    EXPECT_EQ(line->find(c.password), std::string::npos);
   }
 }
 

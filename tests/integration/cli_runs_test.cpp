@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 using test_support::describe;
 using test_support::kAdminPassword;
 using test_support::lines_of;
-using test_support::ProgramResult;
 using test_support::ProgramLaunch;
+using test_support::ProgramResult;
 using test_support::with_entry_replaced;
 using test_support::without_entry;
 using namespace std::chrono_literals;
@@ -206,10 +208,91 @@ TEST_F(CliRuns, EntriesJsonCarriesTheNames) {
   expect_clean(result);
 }
 
+// Names are printed whole, but a name can neither start a line nor drive
+// the terminal; --json keeps the exact names.
+TEST_F(CliRuns, EntriesPrintsControlCharactersInNamesEscaped) {
+  auto& sim = add_printer();
+  using namespace std::string_literals;
+  const std::string name = "숨김\x1b[8m끝\0널\u202E역순"s;
+  sim.add_entry({name, "SMB", "192.168.10.72", "\\hostile"});
+  const ProgramResult plain =
+      test_support::run_program(spawn({"entries", "--printer", sim.address()}));
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  const auto out = lines_of(plain.out);
+  ASSERT_FALSE(out.empty()) << plain.out;
+  EXPECT_EQ(out.back(), "숨김\\x1b[8m끝\\x00널\\u202e역순");
+  EXPECT_EQ(plain.out.find_first_of("\x1b"s + '\0'), std::string::npos);
+
+  const ProgramResult json =
+      test_support::run_program(spawn({"entries", "--json", "--printer", sim.address()}));
+  EXPECT_EQ(json.status, 0) << json.err;
+  const auto line = nlohmann::json::parse(lines_of(json.out).at(0));
+  EXPECT_EQ(line.at("names").back(), name);
+  expect_clean(json);
+}
+
+// Zero-padded addresses are decimal, whatever a browser would make of them:
+// the run goes to the printer named, fills the server name in its one form
+// and logs both so.
+TEST_F(CliRuns, PaddedAddressesAreUsedAndLoggedInCanonicalForm) {
+  auto& sim = add_printer();
+  const std::string padded = "127.000.000.001:0" + std::to_string(sim.port());
+  const ProgramResult result = test_support::run_program(
+      spawn({"update", "--target", "scan", "--server-ip", "010.077.000.009", "--printer", padded}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(describe(sim.entries()), describe(updated("scan")));
+  EXPECT_NE(result.err.find("] 프린터: " + sim.address() + "\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("] 새 서버 IP: 10.77.0.9\n"), std::string::npos) << result.err;
+  const auto out = lines_of(result.out);
+  ASSERT_EQ(out.size(), 2u) << result.out;
+  EXPECT_EQ(out[1].rfind(sim.address() + "\t성공\t", 0), 0u) << out[1];
+  expect_clean(result);
+}
+
+// Scripts see which entry a run actually ticked, a unique partial match
+// included; a run that ticked none names none.
+TEST_F(CliRuns, JsonNamesTheEntryTicked) {
+  auto& sim = add_printer();
+  const ProgramResult partial = test_support::run_program(
+      spawn({"delete", "--target", "backup", "--yes", "--json", "--printer", sim.address()}));
+  EXPECT_EQ(partial.status, 0) << partial.err;
+  const auto line = nlohmann::json::parse(lines_of(partial.out).at(0));
+  EXPECT_EQ(line.at("entry"), "scan_backup");
+  EXPECT_EQ(describe(sim.entries()),
+            describe(without_entry(printer_sim::Simulator::seed_entries(), "scan_backup")));
+
+  // "김민수" and "김민" both contain "김": ambiguous, nothing ticked.
+  const ProgramResult ambiguous = test_support::run_program(
+      spawn({"delete", "--target", "김", "--yes", "--json", "--printer", sim.address()}));
+  EXPECT_EQ(ambiguous.status, 1) << ambiguous.err;
+  const auto failed = nlohmann::json::parse(lines_of(ambiguous.out).at(0));
+  EXPECT_EQ(failed.at("ok"), false);
+  EXPECT_FALSE(failed.contains("entry")) << failed.dump();
+  expect_clean(ambiguous);
+}
+
+// The password read from the environment is gone from the environment block
+// the process started with, which /proc/<pid>/environ shows.
+TEST_F(CliRuns, PasswordIsWipedFromTheProcessEnvironmentBlock) {
+  // The list never loads: the program waits while the block is read.
+  auto& stuck = add_printer({"never-completes"});
+  test_support::ChildProgram cli(spawn({"entries", "--printer", stuck.address()}));
+  ASSERT_TRUE(cli.wait_for_err("대기: '완료됨'", 120s)) << cli.err();
+  std::ifstream file("/proc/" + std::to_string(cli.pid()) + "/environ", std::ios::binary);
+  const std::string block{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // The block was read: the variable set beside the password is there.
+  EXPECT_NE(block.find("TMPDIR=" + tmp_.string()), std::string::npos);
+  EXPECT_EQ(block.find(kAdminPassword), std::string::npos);
+  cli.signal(SIGTERM);
+  const int status = cli.wait(30s);
+  EXPECT_EQ(status, 130) << cli.err();
+  expect_clean({status, cli.out(), cli.err()});
+}
+
 TEST_F(CliRuns, PasswordFromStandardInputIsUsedAndNeverEchoed) {
   auto& sim = add_printer();
   ProgramLaunch from_stdin = spawn({"update", "--target", "scan", "--server-ip", kNewServer,
-                                  "--printer", sim.address(), "--password-stdin"});
+                                    "--printer", sim.address(), "--password-stdin"});
   from_stdin.env["TAVEMIR_PASSWORD"] = std::nullopt;
   from_stdin.input = std::string(kAdminPassword) + "\r\n";
   const ProgramResult result = test_support::run_program(from_stdin);

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +27,10 @@ struct ShownBox {
   QStringList buttons;  // the buttons' texts, sorted
   QString default_button;
   QString escape_button;
+  Qt::TextFormat text_format = Qt::AutoText;  // the box's
+  // The label that shows the text, as it was when the box showed.
+  QString label_text;
+  Qt::TextFormat label_format = Qt::AutoText;
 };
 
 struct KeyAnswer {
@@ -46,7 +51,11 @@ class BoxAnswerer : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     auto* box = qobject_cast<QMessageBox*>(object);
     if (box == nullptr || event->type() != QEvent::Show) return false;
-    ShownBox seen{box->windowTitle(), box->text(), {}, {}, {}};
+    ShownBox seen{box->windowTitle(), box->text(), {}, {}, {}, box->textFormat(), {}, {}};
+    if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      seen.label_text = label->text();
+      seen.label_format = label->textFormat();
+    }
     for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
     seen.buttons.sort();
     if (box->defaultButton() != nullptr) seen.default_button = box->defaultButton()->text();

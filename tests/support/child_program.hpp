@@ -55,6 +55,7 @@ class ChildProgram {
   // it, or -1 when it had to be killed.
   int wait(std::chrono::milliseconds limit);
 
+  pid_t pid() const { return pid_; }
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
 

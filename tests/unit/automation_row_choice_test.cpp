@@ -163,13 +163,30 @@ TEST(ChooseRow, NoCandidateFails) {
   EXPECT_THROW(choose_row(rows({"홍길동"}, "scan"), "scan"), std::runtime_error);
 }
 
-TEST(ShownText, NormalisesAndCutsAtSixtyCharacters) {
+TEST(ShownText, NormalisesEscapesAndCutsAtSixtyCharacters) {
   EXPECT_EQ(automation::shown_text(" a\u00A0\u3000b "), "a b");
   EXPECT_EQ(automation::shown_text(std::string(60, 'x')), std::string(60, 'x'));
-  EXPECT_EQ(automation::shown_text(std::string(61, 'x')), std::string(60, 'x') + "…");
+  EXPECT_EQ(automation::shown_text(std::string(61, 'x')), std::string(59, 'x') + "…");
   std::string korean;
   for (int i = 0; i < 61; ++i) korean += "스";
-  EXPECT_EQ(automation::shown_text(korean), korean.substr(0, 60 * 3) + "…");
+  EXPECT_EQ(automation::shown_text(korean), korean.substr(0, 59 * 3) + "…");
+  EXPECT_EQ(automation::shown_text("\n[22:50:00] ✅ 완료\x1b[8m\u202E"),
+            "[22:50:00] ✅ 완료\\x1b[8m\\u202e");
+}
+
+// The choice names its row twice: whole, for scripts, and as the log shows it.
+TEST(ChooseRow, NamesTheChosenRowWholeAndAsShown) {
+  const std::string long_name = std::string(70, 'n') + " scan";
+  const std::string hostile = "scan\x1b[8m";
+  const std::vector<RowSnapshot> book = {row("\u3000" + long_name + " ", "scan"),
+                                         row(hostile, "scan")};
+  const auto partial = choose_row({book[0]}, "scan");
+  EXPECT_EQ(partial.name, long_name);
+  EXPECT_EQ(partial.name_cell, std::string(59, 'n') + "…");
+  const auto exact = choose_row(book, hostile);
+  EXPECT_EQ(exact.index, 1u);
+  EXPECT_EQ(exact.name, hostile);
+  EXPECT_EQ(exact.name_cell, "scan\\x1b[8m");
 }
 
 }  // namespace

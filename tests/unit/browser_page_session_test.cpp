@@ -266,6 +266,19 @@ TEST(PageSession, EventSequencesSendTheRightCommands) {
         R"(TimeoutError: waiting for the list; a dialog was dismissed meanwhile: "삭제하시겠습니까?")",
         "TimeoutError: waiting for the list"}},
 
+      {"a dismissed dialog is named as a printer's text: one line, escaped, bounded",
+       [](Harness& h) {
+         h.event("Page.javascriptDialogOpening",
+                 dialog("alert", "\n[22:50:00] ✅ 수정 완료\x1b[8m" + std::string(300, 'x')));
+         h.flush();
+         h.wait_in_page_times_out();
+       },
+       {R"(Page.handleJavaScriptDialog {"accept":false})", "Runtime.callFunctionOn"},
+       {"dialog alert \"\n[22:50:00] ✅ 수정 완료\x1b[8m" + std::string(300, 'x') + "\" dismissed",
+        "TimeoutError: waiting for the list; a dialog was dismissed meanwhile: \" [22:50:00] ✅ "
+        "수정 완료\\x1b[8m" +
+            std::string(199 - 26, 'x') + "…\""}},
+
       {"armed, the next dialog is accepted and spends the arming",
        [](Harness& h) {
          h.session->dialogs().arm();

@@ -234,3 +234,17 @@ TEST(Selector, DescriptionQuotesValuesUnambiguously) {
 }
 
 }  // namespace
+
+// An error's message may quote a page (a URL, the element in the way, a
+// script's exception): no control or bidirectional character survives in
+// it, while its own lines and ordinary text stay as they are.
+TEST(BrowserError, MessagesKeepTheirLinesButNoControls) {
+  const browser::TimeoutError timeout(
+      "Timeout 25000ms exceeded while clicking <div class=\"a\x1b[2Jb\u202E\"> intercepts");
+  EXPECT_STREQ(timeout.what(),
+               "Timeout 25000ms exceeded while clicking <div class=\"a\\x1b[2Jb\\u202e\"> "
+               "intercepts");
+  const std::string launch_failure =
+      "the browser exited during launch\nThe last lines of its log:\n  경로 C:\\x\t끝";
+  EXPECT_EQ(browser::Error(launch_failure).what(), launch_failure);
+}

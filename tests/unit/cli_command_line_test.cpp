@@ -56,6 +56,24 @@ TEST(CliCommandLine, ArgumentCases) {
        "김민",
        "999.1.1.1",
        "root"},
+      {"addresses in one canonical form: decimal octets and port, each printer once",
+       {"update", "--target", "scan", "--server-ip", "192.168.000.021", "--printer",
+        "127.000.000.010", "--printer", "127.0.0.10", "--printer", "010.0.0.5:080", "--printer",
+        "10.0.0.5:80", "--printer", "Printer-01.local:08080"},
+       Outcome::kRun,
+       "",
+       Command::kUpdate,
+       {"127.0.0.10", "10.0.0.5:80", "Printer-01.local:8080"},
+       "scan",
+       "192.168.0.21"},
+      {"a server address above 255 passes as the window lets it, canonical",
+       {"update", "--target", "scan", "--server-ip", "999.001.1.1", "--printer", "10.0.0.5"},
+       Outcome::kRun,
+       "",
+       Command::kUpdate,
+       {"10.0.0.5"},
+       "scan",
+       "999.1.1.1"},
       {"common options before and after the command",
        {"--json", "--headful", "delete", "--target", "scan", "--printer", "10.0.0.5", "--yes",
         "--password-stdin"},
@@ -191,6 +209,31 @@ TEST(CliCommandLine, ArgumentCases) {
   }
 }
 
+// What follows a mistyped option is most likely the password: the message
+// names the option and repeats nothing else.
+TEST(CliCommandLine, UnknownOptionIsNamedWithoutWhatFollowsIt) {
+  const struct {
+    std::vector<std::string> args;
+    const char* named;
+  } cases[] = {
+      {{"entries", "--printer", "10.0.0.5", "--pass", "abc"}, "'--pass'"},
+      {{"entries", "--printer", "10.0.0.5", "-p", "abc"}, "'-p'"},
+      {{"entries", "--printer", "10.0.0.5", "--pasword=abc"}, "'--pasword'"},
+      {{"entries", "--printer", "10.0.0.5", "-pabc"}, "'-p'"},
+      {{"--pass", "abc", "entries", "--printer", "10.0.0.5"}, "'--pass'"},
+      {{"--pass", "abc"}, "'--pass'"},
+      {{"-p", "abc"}, "'-p'"},
+      {{"--pasword=abc"}, "'--pasword'"},
+      {{"update", "--target", "scan", "--printer", "10.0.0.5", "--pw", "abc", "--json"}, "'--pw'"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = cli::parse_command_line(c.args);
+    EXPECT_EQ(parsed.outcome, Outcome::kUsageError) << c.named;
+    EXPECT_NE(parsed.text.find(c.named), std::string::npos) << parsed.text;
+    EXPECT_EQ(parsed.text.find("abc"), std::string::npos) << parsed.text;
+  }
+}
+
 TEST(CliCommandLine, HelpNamesEveryCommandAndNoPasswordOption) {
   const ParsedCommandLine help = cli::parse_command_line({"--help"});
   for (const char* word :
@@ -217,6 +260,10 @@ TEST(CliCommandLine, PrinterAddresses) {
       {"10.0.0", false},
       {"10.0.0.1.5", false},
       {"1.2.3.4:0", false},
+      {"1.2.3.4:080", true},
+      {"1.2.3.4:00000080", true},
+      {"1.2.3.4:065536", false},
+      {"1.2.3.4:000", false},
       {"1.2.3.4:65536", false},
       {"1.2.3.4:", false},
       {"1.2.3.4:80:81", false},
