@@ -104,7 +104,7 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     // The pages' refusals are the printer's doing; the browser's own
     // background requests are refused as well, without a word.
     browser.on_refused_request([&log](const std::string& refused, bool from_pages) {
-      if (from_pages) log.log("차단한 요청: " + refused);
+      if (from_pages) log.log("차단한 요청: " + text_rule::printer_text(refused));
     });
     browser::Context context = browser.new_context();
     browser::Page page = context.new_page();

@@ -4,6 +4,7 @@
 
 #include "automation/printer_pages.hpp"
 #include "browser/origin.hpp"
+#include "text/printer_text.hpp"
 
 namespace automation {
 
@@ -13,7 +14,10 @@ std::string printer_origin(const std::string& printer_ip) {
   return origin;
 }
 
-std::string led_away_message(const std::string& foreign, const std::string& printer_origin) {
+std::string led_away_message(const std::string& led_to, const std::string& printer_origin) {
+  // The browser writes origins escaped; what the page chose stays data all
+  // the same.
+  const std::string foreign = text_rule::printer_text(led_to);
   if (browser::origin_scheme(foreign) == "https" &&
       browser::origin_scheme(printer_origin) == "http" &&
       browser::origin_host(foreign) == browser::origin_host(printer_origin)) {
