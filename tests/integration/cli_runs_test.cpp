@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -15,6 +16,7 @@
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/cli_program.hpp"
+#include "tests/support/waiter.hpp"
 
 namespace {
 
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 using test_support::describe;
 using test_support::kAdminPassword;
 using test_support::lines_of;
-using test_support::ProgramResult;
 using test_support::ProgramLaunch;
+using test_support::ProgramResult;
 using test_support::with_entry_replaced;
 using test_support::without_entry;
 using namespace std::chrono_literals;
@@ -209,7 +211,7 @@ TEST_F(CliRuns, EntriesJsonCarriesTheNames) {
 TEST_F(CliRuns, PasswordFromStandardInputIsUsedAndNeverEchoed) {
   auto& sim = add_printer();
   ProgramLaunch from_stdin = spawn({"update", "--target", "scan", "--server-ip", kNewServer,
-                                  "--printer", sim.address(), "--password-stdin"});
+                                    "--printer", sim.address(), "--password-stdin"});
   from_stdin.env["TAVEMIR_PASSWORD"] = std::nullopt;
   from_stdin.input = std::string(kAdminPassword) + "\r\n";
   const ProgramResult result = test_support::run_program(from_stdin);
@@ -259,9 +261,35 @@ TEST_P(CliStop, MidRunEndsTheBrowserAndProfileAndExits130) {
   expect_clean({status, cli.out(), cli.err()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGINT, SIGTERM, SIGQUIT),
                          [](const auto& info) {
-                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                           return "SIG" + std::string(sigabbrev_np(info.param));
                          });
+
+// A program killed outright cannot clean up: its browser ends with its pipe
+// and its profile stays, until the next launch removes it at once, its owner
+// being gone however young the folder.
+TEST_F(CliRuns, ProfileOfAKilledProgramGoesAtTheNextLaunch) {
+  auto& stuck = add_printer({"never-completes"});
+  {
+    test_support::ChildProgram cli(spawn({"entries", "--printer", stuck.address()}));
+    ASSERT_TRUE(cli.wait_for_err("대기: '완료됨'", 120s)) << cli.err();
+    cli.signal(SIGKILL);
+    EXPECT_EQ(cli.wait(30s), 128 + SIGKILL);
+  }
+  test_support::Waiter waiter;
+  ASSERT_TRUE(waiter.wait_for(
+      [&] { return automation_test::processes_mentioning(tmp_.string()).empty(); }, 30000ms));
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(tmp_)) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].filename().string().rfind("tavemir-profile-", 0), 0u) << left[0];
+
+  auto& next = add_printer();
+  const ProgramResult result =
+      test_support::run_program(spawn({"entries", "--printer", next.address()}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  expect_clean(result);
+}
 
 }  // namespace
