@@ -80,6 +80,7 @@ std::optional<OwnerRecord> read_owner_file(const std::filesystem::path& profile)
   bool pid = false;
   bool start = false;
   for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto equals = line.find('=');
     if (equals == std::string::npos) continue;
     const std::string key = line.substr(0, equals);

@@ -36,8 +36,9 @@ class CliRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     // The program's temporary folder: every browser profile lands here, so
-    // an empty folder afterwards proves none was left behind. Short: the
-    // browser's own socket path below it has a length limit.
+    // an empty folder afterwards proves none was left behind. Short: under a
+    // long one the profiles would go to /tmp (the browser's socket path
+    // below the profile has a length limit).
     tmp_ = fs::temp_directory_path() / ("tvcli-" + std::to_string(::getpid()));
     fs::remove_all(tmp_);
     fs::create_directories(tmp_);
