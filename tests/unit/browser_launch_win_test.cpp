@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -465,8 +465,8 @@ TEST_F(BrowserLaunchWin, LaunchSweepsProfilesOfEndedOwnersAtOnceAndKeepsLiveOnes
     const fs::path path = temp_.path() / name;
     fs::create_directories(path / "Default");
     std::ofstream(path / browser::detail::kOwnerFileName)
-        << "pid=" << owner_pid << "\nstart=" << owner_created
-        << "\nhost=" << platform::host_name() << "\n";
+        << "pid=" << owner_pid << "\nstart=" << owner_created << "\nhost=" << platform::host_name()
+        << "\n";
     age_folder(path, age);
     return path;
   };
