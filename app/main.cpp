@@ -2,8 +2,8 @@
 // settings, no files.
 #include <QApplication>
 
-#include "app/main_window.hpp"
 #include "app/qt_translation.hpp"
+#include "app/window_program.hpp"
 
 #ifdef _WIN32
 #include <string_view>
@@ -31,7 +31,5 @@ int main(int argc, char** argv) {
     if (std::string_view(phase) == "done") app::windows::console_run_ended();
   };
 #endif
-  app::App window(std::move(services));
-  window.show();
-  return application.exec();
+  return app::run_window_program(application, std::move(services));
 }

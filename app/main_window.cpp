@@ -1,11 +1,13 @@
 #include "app/main_window.hpp"
 
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +21,9 @@
 #include <QVBoxLayout>
 
 #include "app/char_width.hpp"
+#include "app/stop_request.hpp"
 #include "automation/action_run.hpp"
+#include "automation/stopped_run.hpp"
 #include "browser/errors.hpp"
 #include "text/dotted_quad.hpp"
 #include "text/white_space.hpp"
@@ -338,13 +342,21 @@ void App::on_delete() {
 void App::run_and_report(const CommonInputs& inputs, const std::string& action,
                          const std::string& new_server_ip, const QString& success_line,
                          const QString& success_text) {
+  // Told to stop while a box was open: no new run.
+  if (stop_request() != nullptr) return;
   QString error_title;
   QString error_text;
+  // Where a stop request met the run: "done" comes on every way out.
+  std::string phase;
+  automation::RunOptions options = services_.run_options;
+  options.on_phase = [&phase, &given = services_.run_options.on_phase](const char* name) {
+    if (std::string_view(name) != "done") phase = name;
+    if (given) given(name);
+  };
   running_ = true;
   try {
     automation::run_action(inputs.printer_ip, inputs.admin_id, inputs.admin_pw, action,
-                           inputs.target_name, new_server_ip, inputs.headful, logger,
-                           services_.run_options);
+                           inputs.target_name, new_server_ip, inputs.headful, logger, options);
   } catch (const browser::TimeoutError& e) {
     error_title = QStringLiteral("타임아웃");
     error_text = QString::fromStdString(e.what());
@@ -356,6 +368,17 @@ void App::run_and_report(const CommonInputs& inputs, const std::string& action,
     error_text = QStringLiteral("알 수 없는 오류");
   }
   running_ = false;
+  if (const char* stop = stop_request()) {
+    // The run's browser was ended under it, whatever the run reported; a
+    // box would wait for a person who asked to stop.
+    if (error_title.isEmpty() && phase == "close") {
+      log(success_line);
+    } else {
+      log(QString::fromStdString(automation::stopped_run_line(stop, phase)));
+    }
+    QCoreApplication::exit(stop_exit_status());
+    return;
+  }
   if (error_title.isEmpty()) {
     log(success_line);
     boxes_->info(QStringLiteral("완료"), success_text);
@@ -367,6 +390,10 @@ void App::run_and_report(const CommonInputs& inputs, const std::string& action,
     close_requested_ = false;
     close();
   }
+}
+
+void App::on_stop_request() {
+  if (!running_) QCoreApplication::exit(stop_exit_status());
 }
 
 void App::closeEvent(QCloseEvent* event) {

@@ -64,6 +64,12 @@ class App : public QWidget {
   // longer among its choices).
   QString printer_ip_var() const;
 
+  // The program was told to stop (stop_request.hpp): between runs, leaves
+  // the event loop (a message box's included) at once; during a run, does
+  // nothing, as the run leaves it once its browser is gone and its profile
+  // removed, with its outcome logged and no box shown.
+  void on_stop_request();
+
   // The inputs, named as the operator's guide names them. Owned by the window.
   QLineEdit* admin_id_var = nullptr;
   QLineEdit* admin_pw_var = nullptr;

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "app/stop_request.hpp"
+
 namespace app {
 
 UILogger::UILogger(QPlainTextEdit* view, Clock clock)
@@ -54,6 +56,10 @@ void UILogger::append_to_view(const std::string& line) noexcept {
 }
 
 void UILogger::redraw() noexcept {
+  // Once the program is told to stop, a run only cleans up, and nothing may
+  // cut that short: on Windows the session's end would come next as an
+  // event, and the process ends once that is handled.
+  if (stop_request() != nullptr) return;
   try {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   } catch (...) {

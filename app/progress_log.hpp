@@ -31,7 +31,8 @@ class UILogger final : public automation::Log {
 
   // The log's redraw step: lets Qt run its pending redraws and re-layouts
   // without handling any user input. A run that blocks the GUI thread calls
-  // it while it waits, so that the window never looks hung. GUI thread only.
+  // it while it waits, so that the window never looks hung. Does nothing
+  // once the program is told to stop (stop_request.hpp). GUI thread only.
   static void redraw() noexcept;
 
  private:

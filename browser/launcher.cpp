@@ -41,6 +41,12 @@ constexpr int kRelaunchesAfterEarlyExit = 0;
 constexpr int kTailLines = 8;
 constexpr std::size_t kTailBytes = 2048;
 constexpr std::size_t kTailLineChars = 240;
+// A fatal line names the cause, often with a path: longer, and looked for
+// further back, as a stack trace or the helpers' complaints may follow it.
+constexpr std::size_t kFatalSearchBytes = 64 * 1024;
+constexpr std::size_t kFatalLineChars = 600;
+// Chromium's log lines: "[pid:tid:time:FATAL:file.cc:123] message".
+constexpr const char* kFatalMark = ":FATAL:";
 
 // `text` cut to at most `size` bytes, never inside a UTF-8 sequence.
 std::string cut_utf8(std::string text, std::size_t size) {
@@ -50,22 +56,29 @@ std::string cut_utf8(std::string text, std::size_t size) {
   return text + "…";
 }
 
-// The last lines of a file the browser wrote, bounded in number and size.
-std::vector<std::string> last_lines(const std::filesystem::path& file) {
+// The last `bytes` of a file, and whether that is the whole file.
+std::string file_tail(const std::filesystem::path& file, std::size_t bytes, bool& whole) {
+  whole = true;
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
   in.seekg(0, std::ios::end);
   const auto size = static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0));
-  const std::size_t start = size > kTailBytes ? size - kTailBytes : 0;
+  const std::size_t start = size > bytes ? size - bytes : 0;
+  whole = start == 0;
   in.seekg(static_cast<std::streamoff>(start));
   std::string tail(size - start, '\0');
   in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
   tail.resize(static_cast<std::size_t>(in.gcount()));
+  return tail;
+}
+
+// The lines of a file's tail, without trailing blanks or empty lines. Begun
+// inside a line: its start is not ours to show, unless it is all there is
+// (then not from inside a UTF-8 sequence).
+std::vector<std::string> tail_lines(const std::string& tail, bool whole) {
   std::vector<std::string> lines;
   std::size_t from = 0;
-  // Begun inside a line: its start is not ours to show, unless it is all
-  // there is (then not from inside a UTF-8 sequence).
-  if (start > 0) {
+  if (!whole) {
     const auto first_end = tail.find('\n');
     if (first_end != std::string::npos) {
       from = first_end + 1;
@@ -78,24 +91,39 @@ std::vector<std::string> last_lines(const std::filesystem::path& file) {
     if (end == std::string::npos) end = tail.size();
     std::string line = tail.substr(from, end - from);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) lines.push_back(cut_utf8(std::move(line), kTailLineChars));
+    if (!line.empty()) lines.push_back(std::move(line));
     from = end + 1;
   }
-  if (lines.size() > kTailLines) lines.erase(lines.begin(), lines.end() - kTailLines);
   return lines;
 }
 
 // What the browser said about its failed start, as lines to add to the
-// error: read once its processes are gone and before its profile is.
+// error: its last fatal line first (the cause, when it gave one), then the
+// last lines of each file. Read once its processes are gone and before its
+// profile is.
 std::string browser_output(const detail::BrowserProcess& process) {
-  std::string out;
+  std::string fatal;
+  std::string fatal_source;
+  std::string rest;
   for (const auto& file : process.output_files()) {
-    const auto lines = last_lines(file.path);
+    bool whole = true;
+    const auto search = tail_lines(file_tail(file.path, kFatalSearchBytes, whole), whole);
+    const auto found = std::find_if(search.rbegin(), search.rend(), [](const std::string& line) {
+      return line.find(kFatalMark) != std::string::npos;
+    });
+    if (found != search.rend()) {
+      fatal = *found;
+      fatal_source = file.what;
+    }
+    auto lines = tail_lines(file_tail(file.path, kTailBytes, whole), whole);
+    if (lines.size() > kTailLines) lines.erase(lines.begin(), lines.end() - kTailLines);
     if (lines.empty()) continue;
-    out += "\nThe last lines of " + file.what + ":";
-    for (const auto& line : lines) out += "\n  " + line;
+    rest += "\nThe last lines of " + file.what + ":";
+    for (const auto& line : lines) rest += "\n  " + cut_utf8(line, kTailLineChars);
   }
-  return out;
+  if (fatal.empty()) return rest;
+  return "\nIts last fatal error (" + fatal_source + "): " + cut_utf8(fatal, kFatalLineChars) +
+         rest;
 }
 
 }  // namespace
@@ -178,9 +206,7 @@ Browser Launcher::launch(const std::filesystem::path& executable, const LaunchOp
   if (!std::filesystem::is_regular_file(executable, ec)) {
     throw Error("browser executable not found: " + executable.string());
   }
-  if (const auto base = std::filesystem::temp_directory_path(ec); !ec) {
-    detail::sweep_stale_profiles(base);
-  }
+  for (const auto& base : detail::profile_bases()) detail::sweep_stale_profiles(base);
   // One bound for every try: the caller's time-out is the whole launch's.
   const auto deadline = Clock::now() + options.launch_timeout;
   for (int relaunches = 0;; ++relaunches) {

@@ -14,6 +14,7 @@
 #include "browser/errors.hpp"
 #include "browser/idle_hook.hpp"
 #include "browser/process.hpp"
+#include "browser/temp_profile.hpp"
 #include "platform/process_tree.hpp"
 #include "platform/processes.hpp"
 #include "platform/spawn.hpp"
@@ -23,12 +24,12 @@ namespace {
 
 class PosixBrowserProcess final : public BrowserProcess {
  public:
-  PosixBrowserProcess(pid_t pid, std::string profile_dir)
+  PosixBrowserProcess(pid_t pid, std::string profile_dir, std::vector<OutputFile> output_files)
       : pid_(pid),
         tree_(pid, std::move(profile_dir)),
         pidfd_(platform::open_exit_notifier(pid)),
-        abort_slot_(register_for_abort(pidfd_ >= 0 ? AbortHandle{pidfd_} + 1 : -AbortHandle{pid})) {
-  }
+        abort_slot_(register_for_abort(pidfd_ >= 0 ? AbortHandle{pidfd_} + 1 : -AbortHandle{pid})),
+        output_files_(std::move(output_files)) {}
   ~PosixBrowserProcess() override {
     kill_tree();
     withdraw_from_abort(abort_slot_);
@@ -73,6 +74,8 @@ class PosixBrowserProcess final : public BrowserProcess {
     return status_;
   }
 
+  std::vector<OutputFile> output_files() const override { return output_files_; }
+
  private:
   bool try_reap(int flags) {
     int status = 0;
@@ -102,6 +105,7 @@ class PosixBrowserProcess final : public BrowserProcess {
   // the main process from a signal handler.
   int pidfd_;
   int abort_slot_;
+  std::vector<OutputFile> output_files_;
   bool reaped_ = false;
   int status_ = 0;
 };
@@ -144,6 +148,12 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
 
   platform::LaunchOptions options;
   options.fds_to_remap = {{to_browser[0], 3}, {from_browser[1], 4}};
+  // Its standard error into a file of the profile, never a pipe nobody may
+  // drain: what it says as it fails to start goes into our error message.
+  const auto stderr_path = profile_dir / "stderr.txt";
+  const int stderr_fd =
+      ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (stderr_fd >= 0) options.fds_to_remap.push_back({stderr_fd, 2});
   // Chromium's crash handler detaches from the process group and, by
   // default, keeps its reports in the user's own browser folder. Pointed into
   // our profile, its reports go with the profile and its command line names
@@ -152,8 +162,9 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                                 (profile_dir / "Crash Reports").string());
   // Chromium keeps its single-instance socket in a folder of its own under
   // the temporary folder; one inside the profile goes with the profile,
-  // even when the browser is killed.
-  const auto temp_dir = profile_dir / "Temp";
+  // even when the browser is killed. The profile's base is short enough for
+  // that socket's path (profile_base_fits).
+  const auto temp_dir = profile_dir / kBrowserTempFolder;
   std::error_code ec;
   std::filesystem::create_directory(temp_dir, ec);
   std::filesystem::permissions(temp_dir, std::filesystem::perms::owner_all,
@@ -165,6 +176,7 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
   const platform::SpawnedProcess spawned = platform::spawn(executable, all_args, options);
   ::close(to_browser[0]);
   ::close(from_browser[1]);
+  if (stderr_fd >= 0) ::close(stderr_fd);
   if (!spawned.started()) {
     ::close(to_browser[1]);
     ::close(from_browser[0]);
@@ -172,8 +184,10 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
                 "': " + std::strerror(spawned.error));
   }
   LaunchedProcess launched;
-  launched.process =
-      std::make_unique<PosixBrowserProcess>(static_cast<pid_t>(spawned.pid), profile_dir.string());
+  std::vector<BrowserProcess::OutputFile> output_files;
+  if (stderr_fd >= 0) output_files.push_back({"its standard error", stderr_path});
+  launched.process = std::make_unique<PosixBrowserProcess>(
+      static_cast<pid_t>(spawned.pid), profile_dir.string(), std::move(output_files));
   launched.transport = make_posix_pipe_transport(to_browser[1], from_browser[0]);
   return launched;
 }

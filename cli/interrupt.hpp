@@ -1,9 +1,10 @@
 #pragma once
-// Stop requests: Ctrl-C and SIGTERM (and SIGHUP: the terminal went away) on
-// POSIX; Ctrl-C, Ctrl-Break and closing the console on Windows. A request
-// ends every browser of this process at once (browser::abort_all_browsers),
-// from the handler itself; the program notices it afterwards, cleans up on
-// its own thread and exits with status 130.
+// Stop requests: Ctrl-C, SIGTERM, SIGHUP (the terminal went away) and
+// SIGQUIT on POSIX; Ctrl-C, Ctrl-Break and closing the console on Windows. A
+// request ends every browser of this process at once
+// (browser::abort_all_browsers), from the handler itself; the program
+// notices it afterwards, cleans up on its own thread and exits with status
+// 130.
 namespace cli {
 
 // Installs the handlers; call once, before any browser starts. Never throws.

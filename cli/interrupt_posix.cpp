@@ -28,7 +28,7 @@ void install_stop_handlers() noexcept {
   // No SA_RESTART: a read from the terminal must return so that a prompt
   // can give up.
   action.sa_flags = 0;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -42,6 +42,8 @@ const char* stop_request() noexcept {
       return "SIGTERM";
     case SIGHUP:
       return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
     default:
       return "signal";
   }

@@ -9,6 +9,7 @@
 
 #include "automation/action_run.hpp"
 #include "automation/entry_listing.hpp"
+#include "automation/stopped_run.hpp"
 #include "browser/errors.hpp"
 #include "cli/interrupt.hpp"
 #include "text/printer_text.hpp"
@@ -60,14 +61,6 @@ std::string success_line(const RunInputs& inputs, const PrinterOutcome& outcome)
     default:
       return "✅ 목록 읽기 완료(로그아웃 포함): " + std::to_string(outcome.names.size()) + "개";
   }
-}
-
-// Where a run stood when it was stopped, as the printer sees it.
-std::string session_note(const std::string& phase) {
-  if (phase.empty() || phase == "launch") return "프린터에 로그인하기 전이었습니다.";
-  if (phase == "close") return "프린터에서는 이미 로그아웃했습니다.";
-  return "프린터에 관리자로 로그인된 채 남아 있을 수 있습니다"
-         "(프린터의 세션이 끝날 때까지 다른 로그인이 거절될 수 있습니다).";
 }
 
 // A failure's message in one cell of the table: our own line breaks become
@@ -145,8 +138,7 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
       outcome.interrupted = true;
       outcome.names.clear();
       outcome.error = std::string("중단됨(") + request + ")";
-      log.log("❌ 중단됨(" + std::string(request) + "): 브라우저와 임시 프로필을 정리했습니다. " +
-              session_note(phase));
+      log.log(automation::stopped_run_line(request, phase));
     } else if (outcome.ok) {
       log.log(success_line(inputs, outcome));
     } else {

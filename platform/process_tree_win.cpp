@@ -8,6 +8,7 @@
 
 #include "platform/handle.hpp"
 #include "platform/process_tree.hpp"
+#include "platform/processes.hpp"
 
 namespace platform {
 namespace {
@@ -27,12 +28,6 @@ class Bound {
   ULONGLONG start_;
 };
 
-std::uint64_t creation_time(HANDLE process) {
-  FILETIME created{}, exited{}, kernel{}, user{};
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
-
 // A process of the tree, held open: while we hold it, its id is not given to
 // another process, so parent links to it stay true.
 struct Member {
@@ -46,7 +41,7 @@ std::vector<Member> root_only(HANDLE process) {
   HANDLE copy = nullptr;
   if (DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE,
                       DUPLICATE_SAME_ACCESS)) {
-    members.push_back({GetProcessId(process), Handle(copy), creation_time(process)});
+    members.push_back({GetProcessId(process), Handle(copy), process_creation_time(process)});
   }
   return members;
 }
@@ -77,7 +72,7 @@ std::size_t add_descendants(std::vector<Member>& members, DWORD access) {
       const std::uint64_t parent_created = parent_member->created;
       Handle process(OpenProcess(access, FALSE, pid));
       if (!process.valid()) continue;
-      const std::uint64_t created = creation_time(process.get());
+      const std::uint64_t created = process_creation_time(process.get());
       // Younger than its supposed parent or unknown: the id was reused.
       if (created == 0 || created < parent_created) continue;
       members.push_back({pid, std::move(process), created});

@@ -1,6 +1,8 @@
 #pragma once
 // What the system knows of other processes. The listing and the readers are
 // Linux only (they read /proc); process_state() is on every platform.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,20 @@ enum class ProcessState {
 
 // Never throws.
 ProcessState process_state(long pid);
+
+// This process's id.
+long current_process_id() noexcept;
+
+// When process `pid` started, in the system's own units (Linux: clock ticks
+// after boot, field 22 of /proc/PID/stat; Windows: its creation time, as
+// GetProcessTimes gives it). With its id, it names one process among all
+// that ever had that id. Nothing when it cannot be read (the process has
+// gone, or is not ours to look at). Never throws.
+std::optional<std::uint64_t> process_start_time(long pid) noexcept;
+
+// This machine's name (UTF-8); empty when unknown. Never throws but
+// std::bad_alloc.
+std::string host_name();
 
 #ifndef _WIN32
 
@@ -47,6 +63,12 @@ std::string read_proc_file(const std::string& path);
 // or the process has gone.
 std::string proc_environment_value(long pid, const std::string& name);
 
+#endif
+
+#ifdef _WIN32
+// The creation time of the process behind `process` (a handle with query
+// access), or 0.
+std::uint64_t process_creation_time(void* process) noexcept;
 #endif
 
 }  // namespace platform

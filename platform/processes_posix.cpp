@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -53,6 +55,35 @@ ProcessState process_state(long pid) {
   } catch (...) {
     return ProcessState::kGone;
   }
+}
+
+long current_process_id() noexcept {
+  return static_cast<long>(::getpid());
+}
+
+std::optional<std::uint64_t> process_start_time(long pid) noexcept {
+  try {
+    if (pid <= 0) return std::nullopt;
+    const std::string line = read_proc_file(proc_path(pid, "stat"));
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    // The fields after the name start with the third, the state; the start
+    // time is the 22nd.
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    for (int number = 3; number < 22; ++number) rest >> field;
+    std::uint64_t start = 0;
+    if (!(rest >> start)) return std::nullopt;
+    return start;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string host_name() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof(name) - 1) != 0) return {};
+  return name;
 }
 
 std::vector<ProcessEntry> list_processes() {

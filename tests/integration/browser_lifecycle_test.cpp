@@ -15,6 +15,8 @@
 #include "browser/temp_profile.hpp"
 #include "platform/processes.hpp"
 #include "tests/support/browser_session.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/scoped_env.hpp"
 
 using namespace std::chrono_literals;
 using browser::Role;
@@ -253,7 +255,8 @@ TEST(BrowserLifecycle, TemporaryFilesOfAKilledBrowserGoWithItsProfile) {
 }
 
 // The sweep at launch removes only dead launches' folders: a browser that
-// still runs keeps its profile however old it looks.
+// still runs keeps its profile however old it looks, even without the owner
+// file that names our live process (a folder of an older version's run).
 TEST(BrowserLifecycle, SweepOfStaleProfilesSparesARunningBrowser) {
   test_support::PageServer server;
   server.add("/p", "<p>살아 있음</p>");
@@ -261,12 +264,83 @@ TEST(BrowserLifecycle, SweepOfStaleProfilesSparesARunningBrowser) {
   auto b = launcher.launch(test_support::test_browser_path());
   auto page = b.new_context().new_page();
   const auto profile = b.profile_dir();
+  ASSERT_TRUE(std::filesystem::remove(profile / browser::detail::kOwnerFileName));
   std::filesystem::last_write_time(profile, std::filesystem::file_time_type::clock::now() - 2h);
   browser::detail::sweep_stale_profiles(profile.parent_path());
   EXPECT_TRUE(std::filesystem::exists(profile / "Default"));
   page.navigate(server.url("/p"));
   EXPECT_EQ(page.locator("p").count(), 1);
   launcher.stop();
+}
+
+// A temporary folder whose path leaves no room for the browser's socket
+// below it: the launch still succeeds, and nothing is left in that folder or
+// anywhere else.
+TEST(BrowserLifecycle, LongTemporaryFolderStillLaunchesAndLeavesNothing) {
+  const auto base =
+      std::filesystem::temp_directory_path() / ("tvlong-" + std::to_string(::getpid()));
+  const auto tmpdir = base / std::string(120 - base.string().size() - 1, 't');
+  std::filesystem::create_directories(tmpdir);
+  std::filesystem::path profile;
+  {
+    const test_support::ScopedEnv env("TMPDIR", tmpdir.string());
+    test_support::PageServer server;
+    server.add("/p", "<button>확인</button>");
+    browser::Launcher launcher;
+    auto b = launcher.launch(test_support::test_browser_path());
+    profile = b.profile_dir();
+    auto page = b.new_context().new_page();
+    page.navigate(server.url("/p"));
+    EXPECT_EQ(page.get_by_role(Role::Button, "확인").count(), 1);
+    launcher.stop();
+  }
+  EXPECT_FALSE(std::filesystem::exists(profile)) << profile;
+  EXPECT_TRUE(test_support::live_processes_mentioning(profile.string()).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
+  std::filesystem::remove_all(base);
+}
+
+// A browser that fails at its start says why on its standard error; the
+// error quotes its last fatal line even when other lines follow it.
+TEST(BrowserLifecycle, LaunchFailureQuotesTheBrowsersLastFatalLine) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("tavemir-test-" + std::to_string(::getpid()) + "-fatal");
+  std::filesystem::create_directories(dir);
+  const auto script = dir / "fake-browser";
+  const auto args_file = dir / "args";
+  const std::string fatal =
+      "[9523:9523:1215/234925.631708:FATAL:chrome/browser/process_singleton_posix.cc:315] "
+      "Socket path too long: /tmp/x/SingletonSocket.";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << args_file.string() << "'\n"
+        << "echo '[9523:9523:1215/234925.1:ERROR:early.cc:1] before' >&2\n"
+        << "echo '[9523:9523:1215/234925.2:FATAL:early.cc:2] an older fatal line' >&2\n"
+        << "echo '" << fatal << "' >&2\n"
+        << "for i in 1 2 3 4 5 6 7 8 9 10; do echo \"[1215/234925.6:ERROR:zygote.cc:662] write: "
+           "Broken pipe $i\" >&2; done\n"
+        << "exit 134\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  browser::Launcher launcher;
+  std::string message;
+  try {
+    launcher.launch(script);
+    ADD_FAILURE() << "expected an error";
+  } catch (const browser::Error& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("exited during launch with status 134"), std::string::npos) << message;
+  EXPECT_NE(message.find(fatal), std::string::npos) << message;
+  EXPECT_EQ(message.find("an older fatal line"), std::string::npos) << message;
+  EXPECT_NE(message.find("Broken pipe 10"), std::string::npos) << message;
+  std::string profile;
+  for (const auto& line : test_support::lines_of(test_support::read_file(args_file).value_or(""))) {
+    if (line.rfind("--user-data-dir=", 0) == 0) profile = line.substr(16);
+  }
+  ASSERT_FALSE(profile.empty());
+  EXPECT_FALSE(std::filesystem::exists(profile));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/cli_program.hpp"
+#include "tests/support/waiter.hpp"
 
 namespace {
 
@@ -36,8 +38,9 @@ class CliRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     // The program's temporary folder: every browser profile lands here, so
-    // an empty folder afterwards proves none was left behind. Short: the
-    // browser's own socket path below it has a length limit.
+    // an empty folder afterwards proves none was left behind. Short: under a
+    // long one the profiles would go to /tmp (the browser's socket path
+    // below the profile has a length limit).
     tmp_ = fs::temp_directory_path() / ("tvcli-" + std::to_string(::getpid()));
     fs::remove_all(tmp_);
     fs::create_directories(tmp_);
@@ -342,9 +345,35 @@ TEST_P(CliStop, MidRunEndsTheBrowserAndProfileAndExits130) {
   expect_clean({status, cli.out(), cli.err()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGINT, SIGTERM, SIGQUIT),
                          [](const auto& info) {
-                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                           return "SIG" + std::string(sigabbrev_np(info.param));
                          });
+
+// A program killed outright cannot clean up: its browser ends with its pipe
+// and its profile stays, until the next launch removes it at once, its owner
+// being gone however young the folder.
+TEST_F(CliRuns, ProfileOfAKilledProgramGoesAtTheNextLaunch) {
+  auto& stuck = add_printer({"never-completes"});
+  {
+    test_support::ChildProgram cli(spawn({"entries", "--printer", stuck.address()}));
+    ASSERT_TRUE(cli.wait_for_err("대기: '완료됨'", 120s)) << cli.err();
+    cli.signal(SIGKILL);
+    EXPECT_EQ(cli.wait(30s), 128 + SIGKILL);
+  }
+  test_support::Waiter waiter;
+  ASSERT_TRUE(waiter.wait_for(
+      [&] { return automation_test::processes_mentioning(tmp_.string()).empty(); }, 30000ms));
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(tmp_)) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].filename().string().rfind("tavemir-profile-", 0), 0u) << left[0];
+
+  auto& next = add_printer();
+  const ProgramResult result =
+      test_support::run_program(spawn({"entries", "--printer", next.address()}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  expect_clean(result);
+}
 
 }  // namespace

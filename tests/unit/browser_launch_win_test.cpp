@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "browser/process.hpp"
 #include "platform/handle.hpp"
 #include "platform/process_tree.hpp"
+#include "platform/processes.hpp"
 #include "platform/spawn.hpp"
 #include "tests/windows/windows_test_support.hpp"
 
@@ -446,6 +449,39 @@ TEST_F(BrowserLaunchWin, LaunchSweepsOnlyStaleProfileFoldersNothingUses) {
     EXPECT_FALSE(fs::exists(launched.profile_dir()));
   }
   CloseHandle(lock);
+}
+
+// The owner file decides before the age: a profile whose owner has ended
+// goes at the next launch however young, one whose owner runs stays however
+// old, and an id another process has taken since (another creation time)
+// is an ended owner.
+TEST_F(BrowserLaunchWin, LaunchSweepsProfilesOfEndedOwnersAtOnceAndKeepsLiveOnes) {
+  browser::Launcher launcher;
+  browser::Browser owner = launcher.launch(fake_browser());
+  const long pid = owner.pid();
+  const std::optional<std::uint64_t> created = platform::process_start_time(pid);
+  ASSERT_TRUE(created.has_value());
+  const auto folder = [&](const std::string& name, long owner_pid, std::uint64_t owner_created,
+                          std::chrono::minutes age) {
+    const fs::path path = temp_.path() / name;
+    fs::create_directories(path / "Default");
+    std::ofstream(path / browser::detail::kOwnerFileName)
+        << "pid=" << owner_pid << "\nstart=" << owner_created << "\nhost=" << platform::host_name()
+        << "\n";
+    age_folder(path, age);
+    return path;
+  };
+  // No process has an id this high.
+  const fs::path gone = folder("tavemir-profile-owner-gone", 0x7FFFFFF0, 1, 0min);
+  const fs::path alive = folder("tavemir-profile-owner-alive", pid, *created, 120min);
+  const fs::path reused = folder("tavemir-profile-pid-reused", pid, *created + 1, 0min);
+
+  browser::Browser second = launcher.launch(fake_browser());
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_FALSE(fs::exists(reused));
+  second.close();
+  owner.close();
 }
 
 // Whether a child of ours may leave the job we run in, if any.

@@ -1,14 +1,21 @@
 // The sweep of profile folders left by launches that were killed: which
-// folders go, which stay, and that no link leads it outside.
+// folders go, which stay, and that no link leads it outside; where profiles
+// are made.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "browser/temp_profile.hpp"
+#include "platform/processes.hpp"
+#include "tests/support/scoped_env.hpp"
 
 namespace {
 
@@ -18,7 +25,8 @@ using namespace std::chrono_literals;
 class ProfileSweep : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / ("tavemir-sweep-test-" + std::to_string(::getpid()));
+    // Short: profiles made here must leave the browser's socket path short.
+    base_ = fs::temp_directory_path() / ("tvsweep-" + std::to_string(::getpid()));
     outside_ = base_.string() + "-outside";
     fs::create_directories(base_);
     fs::create_directories(outside_);
@@ -49,8 +57,35 @@ class ProfileSweep : public ::testing::Test {
     return child;
   }
 
+  // The owner file a launch in process `pid` (started at `start`) writes.
+  static void owned_by(const fs::path& profile, long pid, std::uint64_t start,
+                       const std::string& on_host = host()) {
+    std::ofstream(profile / browser::detail::kOwnerFileName)
+        << "pid=" << pid << "\nstart=" << start << "\nhost=" << on_host << "\n";
+  }
+
   fs::path base_;
   fs::path outside_;
+};
+
+// A child that waits until the end of the test: a live owner.
+class LiveProcess {
+ public:
+  LiveProcess() : pid_(::fork()) {
+    if (pid_ == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+  }
+  ~LiveProcess() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  long pid() const { return pid_; }
+  std::uint64_t start() const { return platform::process_start_time(pid_).value(); }
+
+ private:
+  pid_t pid_;
 };
 
 TEST_F(ProfileSweep, RemovesOnlyOurOwnOldFoldersThatNothingUses) {
@@ -92,6 +127,80 @@ TEST_F(ProfileSweep, RemovesOnlyOurOwnOldFoldersThatNothingUses) {
     EXPECT_TRUE(fs::exists(not_ours));
   }
   EXPECT_TRUE(fs::exists(outside_ / "keep.txt"));
+}
+
+// A profile's owner file decides before its age does: a dead owner's folder
+// goes at once, a live owner's stays however old, and a pid that another
+// process has taken since (another start time) is a dead owner.
+TEST_F(ProfileSweep, OwnerFileDecidesBeforeAge) {
+  const LiveProcess live;
+  const long dead = dead_pid();
+  struct Case {
+    const char* name;
+    long pid;
+    std::uint64_t start;
+    std::string on_host;
+    std::chrono::minutes age;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"tavemir-profile-owner-gone", dead, 12345, host(), 0min, false},
+      {"tavemir-profile-owner-alive", live.pid(), live.start(), host(), 120min, true},
+      {"tavemir-profile-pid-reused", live.pid(), live.start() + 1, host(), 0min, false},
+      // Another machine's processes are not ours to judge: the age decides.
+      {"tavemir-profile-other-host-young", dead, 12345, "another-host", 0min, true},
+      {"tavemir-profile-other-host-old", dead, 12345, "another-host", 120min, false},
+  };
+  for (const Case& c : cases) {
+    const auto path = folder(c.name);
+    owned_by(path, c.pid, c.start, c.on_host);
+    age(path, c.age);
+  }
+
+  browser::detail::sweep_stale_profiles(base_);
+
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(base_ / c.name), c.kept) << c.name;
+  }
+}
+
+// A folder whose owner file names this very process is live only while one
+// of its TempProfile objects holds it: the one a failed removal left goes.
+TEST_F(ProfileSweep, ThisProcessKeepsOnlyTheProfilesItStillHolds) {
+  const test_support::ScopedEnv env("TMPDIR", base_.string());
+  std::optional<browser::detail::TempProfile> held;
+  held.emplace();
+  std::stringstream record;
+  record << std::ifstream(held->path() / browser::detail::kOwnerFileName).rdbuf();
+  ASSERT_NE(record.str().find("pid=" + std::to_string(::getpid()) + "\n"), std::string::npos)
+      << record.str();
+  const auto left = folder("tavemir-profile-left-by-this-process");
+  std::ofstream(left / browser::detail::kOwnerFileName) << record.str();
+  ASSERT_EQ(held->path().parent_path(), base_);
+  age(held->path(), 120min);
+
+  browser::detail::sweep_stale_profiles(base_);
+
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(held->path()));
+  held.reset();
+}
+
+// A temporary folder too long for the browser's socket below it sends the
+// profile to /tmp; a short one keeps it.
+TEST_F(ProfileSweep, ProfilesGoWhereTheBrowsersSocketPathFits) {
+  const std::string long_folder =
+      base_.string() + "/" + std::string(120 - base_.string().size() - 1, 'L');
+  fs::create_directories(long_folder);
+  for (const auto& [tmpdir, expected] :
+       {std::pair{base_.string(), base_.string()}, std::pair{long_folder, std::string("/tmp")}}) {
+    const test_support::ScopedEnv env("TMPDIR", tmpdir);
+    const browser::detail::TempProfile profile;
+    EXPECT_EQ(profile.path().parent_path().string(), expected);
+    EXPECT_TRUE(browser::detail::profile_base_fits(profile.path().parent_path()));
+    EXPECT_TRUE(fs::is_regular_file(profile.path() / browser::detail::kOwnerFileName));
+  }
+  EXPECT_FALSE(browser::detail::profile_base_fits(long_folder));
 }
 
 }  // namespace
