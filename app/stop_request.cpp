@@ -10,6 +10,7 @@
 
 #include "app/stop_signals.hpp"
 #include "browser/abort.hpp"
+#include "platform/stop_signal.hpp"
 
 namespace app {
 namespace {
@@ -45,7 +46,7 @@ const char* stop_request() noexcept {
   const int code = requested.load();
   if (code == kNone) return nullptr;
   if (code == kSessionEnd) return "세션 종료";
-  return detail::stop_signal_name(code);
+  return platform::stop_signal_name(code);
 }
 
 int stop_exit_status() noexcept {

@@ -10,7 +10,4 @@ namespace app::detail {
 // app/windows/console_control.hpp). Never throws.
 void install_stop_signals(std::function<void()> on_request);
 
-// The signal's name for the log, a static text. Async-signal-safe.
-const char* stop_signal_name(int signal_number) noexcept;
-
 }  // namespace app::detail

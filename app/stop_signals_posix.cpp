@@ -55,19 +55,4 @@ void install_stop_signals(std::function<void()> on_request) {
   }
 }
 
-const char* stop_signal_name(int signal_number) noexcept {
-  switch (signal_number) {
-    case SIGINT:
-      return "Ctrl-C(SIGINT)";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGQUIT:
-      return "SIGQUIT";
-    default:
-      return "signal";
-  }
-}
-
 }  // namespace app::detail

@@ -6,8 +6,4 @@ namespace app::detail {
 // (app/windows/console_control.hpp); the session's end comes through Qt.
 void install_stop_signals(std::function<void()>) {}
 
-const char* stop_signal_name(int) noexcept {
-  return "signal";
-}
-
 }  // namespace app::detail

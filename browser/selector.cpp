@@ -4,14 +4,10 @@ namespace browser {
 
 const char* role_name(Role role) {
   switch (role) {
-    case Role::Link:
-      return "link";
-    case Role::Button:
-      return "button";
-    case Role::Checkbox:
-      return "checkbox";
-    case Role::Radio:
-      return "radio";
+    case Role::Link: return "link";
+    case Role::Button: return "button";
+    case Role::Checkbox: return "checkbox";
+    case Role::Radio: return "radio";
   }
   return "link";
 }
@@ -20,22 +16,14 @@ namespace {
 
 const char* kind_name(SelectorStep::Kind kind) {
   switch (kind) {
-    case SelectorStep::Kind::Css:
-      return "css";
-    case SelectorStep::Kind::Role:
-      return "role";
-    case SelectorStep::Kind::Text:
-      return "text";
-    case SelectorStep::Kind::Title:
-      return "title";
-    case SelectorStep::Kind::HasText:
-      return "has_text";
-    case SelectorStep::Kind::First:
-      return "first";
-    case SelectorStep::Kind::Nth:
-      return "nth";
-    case SelectorStep::Kind::Pinned:
-      return "pinned";
+    case SelectorStep::Kind::Css: return "css";
+    case SelectorStep::Kind::Role: return "role";
+    case SelectorStep::Kind::Text: return "text";
+    case SelectorStep::Kind::Title: return "title";
+    case SelectorStep::Kind::HasText: return "has_text";
+    case SelectorStep::Kind::First: return "first";
+    case SelectorStep::Kind::Nth: return "nth";
+    case SelectorStep::Kind::Pinned: return "pinned";
   }
   return "css";
 }
@@ -49,23 +37,16 @@ std::string quoted(const std::string& s) {
 std::string describe_step(const SelectorStep& step) {
   const std::string exact = step.exact ? "s" : "i";
   switch (step.kind) {
-    case SelectorStep::Kind::Css:
-      return step.value;
+    case SelectorStep::Kind::Css: return step.value;
     case SelectorStep::Kind::Role:
       return std::string("role=") + role_name(step.role) + "[name=" + quoted(step.value) + exact +
              "]";
-    case SelectorStep::Kind::Text:
-      return "text=" + quoted(step.value) + exact;
-    case SelectorStep::Kind::Title:
-      return "title=" + quoted(step.value) + exact;
-    case SelectorStep::Kind::HasText:
-      return "has-text=" + quoted(step.value);
-    case SelectorStep::Kind::First:
-      return "first";
-    case SelectorStep::Kind::Nth:
-      return "nth=" + std::to_string(step.index);
-    case SelectorStep::Kind::Pinned:
-      return "pinned=" + step.value;
+    case SelectorStep::Kind::Text: return "text=" + quoted(step.value) + exact;
+    case SelectorStep::Kind::Title: return "title=" + quoted(step.value) + exact;
+    case SelectorStep::Kind::HasText: return "has-text=" + quoted(step.value);
+    case SelectorStep::Kind::First: return "first";
+    case SelectorStep::Kind::Nth: return "nth=" + std::to_string(step.index);
+    case SelectorStep::Kind::Pinned: return "pinned=" + step.value;
   }
   return {};
 }
@@ -75,10 +56,8 @@ std::string describe_step(const SelectorStep& step) {
 nlohmann::json selector_to_json(const Selector& selector) {
   auto steps = nlohmann::json::array();
   for (const auto& step : selector) {
-    nlohmann::json s = {{"kind", kind_name(step.kind)},
-                        {"value", step.value},
-                        {"exact", step.exact},
-                        {"index", step.index}};
+    nlohmann::json s = {{"kind", kind_name(step.kind)}, {"value", step.value},
+                        {"exact", step.exact}, {"index", step.index}};
     if (step.kind == SelectorStep::Kind::Role) s["role"] = role_name(step.role);
     steps.push_back(std::move(s));
   }

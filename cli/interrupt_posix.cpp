@@ -4,6 +4,7 @@
 
 #include "browser/abort.hpp"
 #include "cli/interrupt.hpp"
+#include "platform/stop_signal.hpp"
 
 namespace cli {
 
@@ -33,20 +34,8 @@ void install_stop_handlers() noexcept {
 }
 
 const char* stop_request() noexcept {
-  switch (received.load()) {
-    case 0:
-      return nullptr;
-    case SIGINT:
-      return "Ctrl-C(SIGINT)";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGQUIT:
-      return "SIGQUIT";
-    default:
-      return "signal";
-  }
+  const int signal_number = received.load();
+  return signal_number == 0 ? nullptr : platform::stop_signal_name(signal_number);
 }
 
 }  // namespace cli
