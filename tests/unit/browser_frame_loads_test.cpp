@@ -146,3 +146,82 @@ TEST(FrameLoads, NotesTheOtherOriginAFrameIsLedTo) {
 }
 
 }  // namespace
+
+namespace {
+
+json response(int status, const std::string& loader = "L2", json headers = json::object()) {
+  return {{"requestId", "R" + loader},
+          {"loaderId", loader},
+          {"frameId", "F"},
+          {"type", "Document"},
+          {"response", {{"url", "http://p/next"}, {"status", status}, {"headers", headers}}}};
+}
+
+struct ResponseCase {
+  const char* what;
+  std::vector<Event> events;
+  int status;
+  bool refresh;
+  bool cut_off;
+};
+
+// What the network said of the document a frame shows: only the response
+// of that document's own loader counts.
+TEST(FrameLoads, KnowsTheStatusOfTheDocumentShown) {
+  const ResponseCase cases[] = {
+      {"nothing heard", {{"Page.frameNavigated", navigated()}}, 0, false, false},
+      {"its response",
+       {{"Network.responseReceived", response(500)}, {"Page.frameNavigated", navigated()}},
+       500,
+       false,
+       false},
+      {"a response of another loader",
+       {{"Network.responseReceived", response(500, "L1")}, {"Page.frameNavigated", navigated()}},
+       0,
+       false,
+       false},
+      {"a script's request is no document",
+       {{"Page.frameNavigated", navigated()},
+        {"Network.responseReceived",
+         [] {
+           json r = response(404);
+           r["type"] = "Script";
+           return r;
+         }()}},
+       0,
+       false,
+       false},
+      {"a Refresh header, in any letter case",
+       {{"Network.responseReceived", response(503, "L2", {{"rEfReSh", "1"}})},
+        {"Page.frameNavigated", navigated()}},
+       503,
+       true,
+       false},
+      {"cut off",
+       {{"Network.responseReceived", response(200)},
+        {"Page.frameNavigated", navigated()},
+        {"Network.loadingFailed",
+         {{"requestId", "RL2"}, {"errorText", "net::ERR_CONTENT_LENGTH_MISMATCH"}}}},
+       200,
+       false,
+       true},
+      {"cancelled is not cut off",
+       {{"Network.responseReceived", response(200)},
+        {"Page.frameNavigated", navigated()},
+        {"Network.loadingFailed", {{"requestId", "RL2"}, {"canceled", true}}}},
+       200,
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    FrameLoads loads;
+    const auto now = FrameLoads::Clock::now();
+    for (const auto& [method, params] : c.events) loads.on_event(method, params, now);
+    const auto got = loads.response("F");
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(got.refresh, c.refresh) << c.what;
+    EXPECT_EQ(got.cut_off, c.cut_off) << c.what;
+  }
+}
+
+}  // namespace
