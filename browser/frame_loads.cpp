@@ -63,6 +63,16 @@ void FrameLoads::on_event(const std::string& method, const json& params, Clock::
     load.requested = false;
     load.navigating = false;
     load.loaded = true;
+  } else if (method == "Network.requestWillBeSent") {
+    // Each hop of a document's redirects: a refused one leaves no other
+    // trace before the error page commits, which may come late.
+    const auto frame_id = text_of(params, "frameId");
+    const auto request = params.find("request");
+    if (text_of(params, "type") != "Document" || frame_id.empty() || request == params.end() ||
+        !request->is_object()) {
+      return;
+    }
+    note_destination(frames_[frame_id], text_of(*request, "url"));
   } else if (method == "Network.responseReceived") {
     if (text_of(params, "type") != "Document") return;
     const auto response = params.find("response");

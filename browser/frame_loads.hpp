@@ -43,8 +43,9 @@ class FrameLoads {
   };
   std::vector<State> states(Clock::time_point now) const;
 
-  // From now on, note every frame that is asked, starts or commits to show
-  // an address of another origin than `origin` (empty: note nothing).
+  // From now on, note every frame that is asked, starts, requests (each
+  // redirect included) or commits to show an address of another origin than
+  // `origin` (empty: note nothing).
   void keep_to_origin(std::string origin) { origin_ = std::move(origin); }
   // The other origin the frame was led to, once it was; empty while it
   // stayed. It stays noted for the frame's life.
