@@ -1,6 +1,7 @@
 #include "printer_sim/page_faults.hpp"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "printer_sim/http_support.hpp"
@@ -41,6 +42,16 @@ bool answer_page_fault(Site& site, const httplib::Request& request, httplib::Res
       if (!site.busy_pages.insert(request.path).second) return false;
       send_error_page(response, 503, "장치가 사용 중입니다. 잠시 기다려 주십시오.");
       response.set_header("Refresh", "1");
+      return true;
+    }
+    case PageFault::BusyMeta: {
+      std::lock_guard lock(site.mutex);
+      if (!site.busy_pages.insert(request.path).second) return false;
+      send_html(response,
+                std::string(kPageStart) +
+                    "<meta http-equiv=\"refresh\" content=\"1\">\n</head><body>장치가 사용 "
+                    "중입니다. 잠시 기다려 주십시오.</body></html>\n",
+                503);
       return true;
     }
     case PageFault::Hang:

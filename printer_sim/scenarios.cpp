@@ -43,7 +43,8 @@ const std::pair<const char*, Switch> kSwitches[] = {
 };
 
 const std::pair<const char*, PageFault> kPageFaults[] = {
-    {"error-500", PageFault::Error500}, {"busy", PageFault::Busy}, {"hang", PageFault::Hang},
+    {"error-500", PageFault::Error500}, {"busy", PageFault::Busy},
+    {"busy-meta", PageFault::BusyMeta}, {"hang", PageFault::Hang},
     {"drip", PageFault::Drip},          {"cut", PageFault::Cut},
 };
 
@@ -110,7 +111,7 @@ Scenarios Scenarios::parse(const std::set<std::string>& names) {
         if (!list.empty()) list += ", ";
         list += known;
       }
-      list += ", {error-500|busy|hang|drip|cut}-{";
+      list += ", {error-500|busy|busy-meta|hang|drip|cut}-{";
       std::string pages;
       for (const auto& [page, path] : page_fault_paths()) {
         if (!pages.empty()) pages += "|";

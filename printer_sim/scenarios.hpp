@@ -12,6 +12,7 @@ namespace printer_sim {
 enum class PageFault {
   Error500,  // "error-500": HTTP 500 with the printer's error page
   Busy,      // "busy": the first answer is 503 with "Refresh: 1", then the page
+  BusyMeta,  // "busy-meta": the same with a meta refresh in the page instead
   Hang,      // "hang": the request is read and never answered
   Drip,      // "drip": headers, then a byte a second, never the end
   Cut,       // "cut": the start of a page, then the connection closes

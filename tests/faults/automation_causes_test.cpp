@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
             std::string("프린터가 응답하지 않습니다: ") + kLoginForm + " (30초) [Timeout 30000ms",
             true},
         CauseCase{"BusyEntryIsWaitedOn", {"busy-entry"}, false, "", false},
-        CauseCase{"BusyListIsWaitedOn", {"busy-list"}, false, "", false}),
+        CauseCase{"BusyListIsWaitedOn", {"busy-list"}, false, "", false},
+        CauseCase{"BusyListWithAMetaRefreshIsWaitedOn", {"busy-meta-list"}, false, "", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -136,8 +136,8 @@ TEST(PrinterSimSeed, LargeBookAndCaseTwin) {
 }
 
 TEST(PrinterSimScenarios, ParsesKnownNamesAndRefusesOthers) {
-  // 28 switches, and five faults on each of ten pages.
-  EXPECT_EQ(scenario_names().size(), 78u);
+  // 28 switches, and six faults on each of ten pages.
+  EXPECT_EQ(scenario_names().size(), 88u);
   EXPECT_EQ(&Simulator::known_scenarios(), &scenario_names());
   const Scenarios s = Scenarios::parse({"hover-broken", "no-dialog"});
   EXPECT_TRUE(s.hover_broken);
