@@ -2,12 +2,15 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "automation/browser_policy.hpp"
 #include "automation/delete_flow.hpp"
 #include "automation/element_steps.hpp"
+#include "automation/failure_cause.hpp"
 #include "automation/login_refusal.hpp"
 #include "automation/printer_origin.hpp"
 #include "automation/printer_pages.hpp"
@@ -95,6 +98,9 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
   // Its destructor ends the browser and everything it started on every way
   // out, exceptions included.
   browser::Launcher launcher;
+  // Kept past the run's scope: a failure is worded from what its frames
+  // knew before the browser ends.
+  std::optional<browser::Page> run_page;
   try {
     enter_phase(options, "launch");
     browser::Browser browser = launcher.launch(
@@ -108,6 +114,10 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     });
     browser::Context context = browser.new_context();
     browser::Page page = context.new_page();
+    run_page = page;
+    // A printer's error page ends the step that waits in it at once, rather
+    // than at that step's time-out.
+    page.fail_on_error_documents(true);
     if (options.on_page) options.on_page(page);
     // A dialog nobody expected is often the printer's reason for what
     // follows ("항목을 선택하세요."): the log keeps it.
@@ -135,9 +145,12 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     enter_phase(options, "done");
     throw std::runtime_error(led_away_message(e.origin(), origin));
   } catch (...) {
+    const std::vector<browser::FrameLoadState> frames =
+        run_page ? run_page->frame_loads() : std::vector<browser::FrameLoadState>{};
+    const std::exception_ptr failure = std::current_exception();
     launcher.stop();
     enter_phase(options, "done");
-    throw;
+    std::rethrow_exception(with_cause(failure, facts_of(failure, frames), printer_ip));
   }
   launcher.stop();
   enter_phase(options, "done");

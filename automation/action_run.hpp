@@ -42,9 +42,11 @@ struct RunOptions {
   EntryTicked on_entry_ticked;
 };
 
-// Blocks until the run ends. Every failure passes to the caller unchanged
+// Blocks until the run ends. Every failure passes to the caller as its kind
 // (browser::TimeoutError for time-outs, browser::Error or std::runtime_error
-// otherwise); the browser and everything it started end before it returns.
+// otherwise), its message led by its cause where the browser knew one
+// (failure_cause.hpp: a connection, an error page, a page that never came
+// whole); the browser and everything it started end before it returns.
 void run_action(const std::string& printer_ip, const std::string& admin_id,
                 const std::string& admin_pw, const std::string& action,
                 const std::string& target_name, const std::string& new_server_ip, bool headful,

@@ -84,8 +84,9 @@ void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms time
     log.log("✅ 주소록 목록 테이블 감지(완료됨 fallback)");
     return;
   } catch (const browser::TimeoutError&) {
+    // The time-out stays within, for whoever tells its cause.
+    std::throw_with_nested(std::runtime_error("주소록에서 '완료됨'을 확인하지 못했습니다."));
   }
-  throw std::runtime_error("주소록에서 '완료됨'을 확인하지 못했습니다.");
 }
 
 namespace {

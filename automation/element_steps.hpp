@@ -38,7 +38,8 @@ void fill_and_verify(const browser::Locator& locator, const std::string& value, 
 // Waits until the address book in `work` has loaded: first for the text
 // "완료됨", then, if it does not show within `timeout`, for the list body.
 // Throws std::runtime_error "주소록에서 '완료됨'을 확인하지 못했습니다." when
-// neither shows; blocks up to twice `timeout`.
+// neither shows, with the last wait's TimeoutError nested in it
+// (std::throw_with_nested); blocks up to twice `timeout`.
 void wait_completed(const browser::FrameHandle& work, Log& log,
                     browser::Ms timeout = browser::Ms(40000));
 

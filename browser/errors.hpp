@@ -1,6 +1,7 @@
 #pragma once
 // Errors of the browser layer. Every failure is an exception; callers tell a
 // time-out apart from every other failure by its type.
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -20,10 +21,48 @@ class Error : public std::runtime_error {
 };
 
 // An operation did not finish within its time-out. The message names the
-// operation, the element and the time-out.
+// operation, the element and the time-out; timeout() is that time-out once
+// the operation that owns it has named it (zero before).
 class TimeoutError : public Error {
  public:
-  explicit TimeoutError(const std::string& message) : Error(message) {}
+  explicit TimeoutError(const std::string& message,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(0))
+      : Error(message), timeout_(timeout) {}
+  std::chrono::milliseconds timeout() const { return timeout_; }
+
+ private:
+  std::chrono::milliseconds timeout_;
+};
+
+// The browser failed a navigation of the main frame at the network level:
+// "{net error} at {url}". net_error() is the browser's code as it gives it
+// ("net::ERR_CONNECTION_REFUSED"), url() the address asked for.
+class NavigationError : public Error {
+ public:
+  NavigationError(const std::string& net_error, const std::string& url)
+      : Error(net_error + " at " + url), net_error_(net_error), url_(url) {}
+  const std::string& net_error() const { return net_error_; }
+  const std::string& url() const { return url_; }
+
+ private:
+  std::string net_error_;
+  std::string url_;
+};
+
+// A document that an operation waited in was answered with an HTTP error
+// status (400 or more) and does not reload itself (Page::fail_on_error_documents).
+class ErrorDocument : public Error {
+ public:
+  ErrorDocument(int status, const std::string& url)
+      : Error("the document at " + url + " was answered with HTTP " + std::to_string(status)),
+        status_(status),
+        url_(url) {}
+  int status() const { return status_; }
+  const std::string& url() const { return url_; }
+
+ private:
+  int status_;
+  std::string url_;
 };
 
 // A page or frame that an operation works in was led to another origin than

@@ -182,6 +182,7 @@ std::optional<int> FrameContexts::scope_context(const Scope& scope, Clock::time_
   wait_frame_settled(main_frame_id_, deadline, what);
   check_main_frame();
   int context = context_for_frame(main_frame_id_, deadline);
+  if (wait) check_error_document(main_frame_id_, context, deadline);
   for (const auto& frame : scope.frames) {
     const json found =
         wait ? engine_call(context, "waitFor",
@@ -199,6 +200,7 @@ std::optional<int> FrameContexts::scope_context(const Scope& scope, Clock::time_
       wait_frame_settled(frame_id, deadline, what);
       if (const auto away = frame_loads_.foreign_origin(frame_id); !away.empty()) led_away(away);
       context = frame_context(element, frame_id, frame, deadline, what);
+      if (wait) check_error_document(frame_id, context, deadline);
     } catch (...) {
       release(element);
       throw;
@@ -206,6 +208,19 @@ std::optional<int> FrameContexts::scope_context(const Scope& scope, Clock::time_
     release(element);
   }
   return context;
+}
+
+void FrameContexts::check_error_document(const std::string& frame_id, int context,
+                                         Clock::time_point deadline) {
+  if (!fail_on_error_documents_) return;
+  const auto response = frame_loads_.response(frame_id);
+  // A page that reloads itself (a busy server's) is waited on.
+  if (response.status < 400 || response.refresh) return;
+  const json refreshes = function_call(
+      context, "function() { return !!document.querySelector('meta[http-equiv=\"refresh\" i]'); }",
+      json::array(), deadline);
+  if (refreshes.is_boolean() && refreshes.get<bool>()) return;
+  throw ErrorDocument(response.status, response.url);
 }
 
 int FrameContexts::frame_context(const ElementHandle& element, const std::string& frame_id,

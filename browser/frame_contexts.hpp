@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browser/dialogs.hpp"
 #include "browser/frame_loads.hpp"
@@ -58,6 +59,10 @@ class FrameContexts {
   // as for a lookup).
   void check_main_frame();
   bool main_frame_settled() const { return frame_loads_.settled(main_frame_id_, Clock::now()); }
+  // See Page::fail_on_error_documents: waiting lookups throw ErrorDocument
+  // for a document on their way that was answered with an error status.
+  void fail_on_error_documents(bool on) { fail_on_error_documents_ = on; }
+  std::vector<FrameLoads::State> frame_states() const { return frame_loads_.states(Clock::now()); }
   const std::string& main_frame_id() const { return main_frame_id_; }
 
   // The context of our world in the document that `scope` leads to. With
@@ -93,6 +98,7 @@ class FrameContexts {
   int frame_context(const ElementHandle& element, const std::string& frame_id,
                     const Selector& frame, Clock::time_point deadline, const std::string& what);
   bool frame_in_tree(const std::string& frame_id, Clock::time_point deadline);
+  void check_error_document(const std::string& frame_id, int context, Clock::time_point deadline);
 
   SessionChannel& channel_;
   Dialogs& dialogs_;
@@ -101,6 +107,7 @@ class FrameContexts {
   FrameLoads frame_loads_;
   std::string origin_;
   std::string led_away_;
+  bool fail_on_error_documents_ = false;
 };
 
 }  // namespace browser::detail

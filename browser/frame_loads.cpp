@@ -1,5 +1,7 @@
 #include "browser/frame_loads.hpp"
 
+#include <cctype>
+
 #include "browser/origin.hpp"
 
 namespace browser::detail {
@@ -61,6 +63,41 @@ void FrameLoads::on_event(const std::string& method, const json& params, Clock::
     load.requested = false;
     load.navigating = false;
     load.loaded = true;
+  } else if (method == "Network.requestWillBeSent") {
+    // Each hop of a document's redirects: a refused one leaves no other
+    // trace before the error page commits, which may come late.
+    const auto frame_id = text_of(params, "frameId");
+    const auto request = params.find("request");
+    if (text_of(params, "type") != "Document" || frame_id.empty() || request == params.end() ||
+        !request->is_object()) {
+      return;
+    }
+    note_destination(frames_[frame_id], text_of(*request, "url"));
+  } else if (method == "Network.responseReceived") {
+    if (text_of(params, "type") != "Document") return;
+    const auto response = params.find("response");
+    if (response == params.end() || !response->is_object()) return;
+    Load& load = frames_[text_of(params, "frameId")];
+    load.response_loader = text_of(params, "loaderId");
+    load.response_request = text_of(params, "requestId");
+    load.response = {};
+    load.response.url = text_of(*response, "url");
+    if (const auto status = response->find("status"); status != response->end()) {
+      if (status->is_number()) load.response.status = status->get<int>();
+    }
+    if (const auto headers = response->find("headers"); headers != response->end()) {
+      for (const auto& [name, value] : headers->items()) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "refresh") load.response.refresh = true;
+      }
+    }
+  } else if (method == "Network.loadingFailed") {
+    if (params.value("canceled", false)) return;
+    const auto request = text_of(params, "requestId");
+    for (auto& [id, load] : frames_) {
+      if (!request.empty() && load.response_request == request) load.response.cut_off = true;
+    }
   } else if (method == "Page.frameDetached") {
     frames_.erase(text_of(params, "frameId"));
   }
@@ -93,6 +130,24 @@ std::string FrameLoads::foreign_origin(const std::string& frame_id) const {
 std::string FrameLoads::loading_url(const std::string& frame_id) const {
   const auto it = frames_.find(frame_id);
   return it != frames_.end() ? it->second.url : std::string();
+}
+
+}  // namespace browser::detail
+
+namespace browser::detail {
+
+FrameLoads::Response FrameLoads::response(const std::string& frame_id) const {
+  const auto it = frames_.find(frame_id);
+  if (it == frames_.end() || it->second.response_loader != it->second.loader) return {};
+  return it->second.response;
+}
+
+std::vector<FrameLoads::State> FrameLoads::states(Clock::time_point now) const {
+  std::vector<State> out;
+  for (const auto& [id, load] : frames_) {
+    out.push_back({id, load.url, !settled(id, now), response(id).cut_off});
+  }
+  return out;
 }
 
 }  // namespace browser::detail

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,8 +24,28 @@ class FrameLoads {
   // The address the frame is loading, for messages.
   std::string loading_url(const std::string& frame_id) const;
 
-  // From now on, note every frame that is asked, starts or commits to show
-  // an address of another origin than `origin` (empty: note nothing).
+  // What the network said of the document a frame shows (Network events;
+  // zero status while unknown).
+  struct Response {
+    int status = 0;
+    bool refresh = false;  // a Refresh header: the page reloads itself
+    bool cut_off = false;  // the body ended before it was complete
+    std::string url;
+  };
+  Response response(const std::string& frame_id) const;
+  // Every frame with its address, whether a navigation is under way or its
+  // document has not loaded yet, and whether that document was cut off.
+  struct State {
+    std::string frame_id;
+    std::string url;
+    bool loading = false;
+    bool cut_off = false;
+  };
+  std::vector<State> states(Clock::time_point now) const;
+
+  // From now on, note every frame that is asked, starts, requests (each
+  // redirect included) or commits to show an address of another origin than
+  // `origin` (empty: note nothing).
   void keep_to_origin(std::string origin) { origin_ = std::move(origin); }
   // The other origin the frame was led to, once it was; empty while it
   // stayed. It stays noted for the frame's life.
@@ -44,6 +65,10 @@ class FrameLoads {
     std::string loader;
     std::string url;
     std::string foreign_origin;
+    // The last document response of the frame and the loader it belongs to.
+    std::string response_loader;
+    std::string response_request;
+    Response response;
   };
   // Notes `url` as a destination of the frame.
   void note_destination(Load& load, const std::string& url) const;

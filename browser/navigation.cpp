@@ -33,8 +33,9 @@ void Navigation::navigate(const std::string& url, Ms timeout) {
   const auto deadline = Clock::now() + timeout;
   const auto timeout_error = [&] {
     return TimeoutError("Timeout " + std::to_string(timeout.count()) +
-                        "ms exceeded navigating to \"" + url +
-                        "\", waiting until \"domcontentloaded\"");
+                            "ms exceeded navigating to \"" + url +
+                            "\", waiting until \"domcontentloaded\"",
+                        timeout);
   };
   // The reply comes once the server has answered: the page's time.
   const SessionChannel::WaitingForPage waiting(channel_);
@@ -56,7 +57,7 @@ void Navigation::navigate(const std::string& url, Ms timeout) {
                     [&] { return frames_.main_frame_settled(); });
       frames_.check_main_frame();
     }
-    throw Error(error + " at " + url);
+    throw NavigationError(error, url);
   }
   const auto loader = reply.value("loaderId", std::string());
   if (loader.empty()) return;  // same-document navigation: nothing to load

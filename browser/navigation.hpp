@@ -5,8 +5,8 @@
 //   replaced it after it committed and before it finished loading (a
 //   script's location.replace, a meta refresh). A same-document navigation
 //   returns at once.
-// - Throws Error "{net error} at {url}" when the browser refuses or fails the
-//   navigation, TimeoutError naming the address and the time-out, and
+// - Throws NavigationError "{net error} at {url}" when the browser refuses or
+//   fails the navigation, TimeoutError naming the address and the time-out, and
 //   ConnectionClosed when the session is gone.
 // - With the tab kept to an origin, a navigation that was led to another
 //   one (a redirect, a script, a meta refresh) throws ForeignOriginError,

@@ -26,9 +26,9 @@ auto translate_failures(const std::string& doing, Ms timeout, F&& body) -> declt
   try {
     return body();
   } catch (const ReplyTimeout&) {
-    throw TimeoutError(timeout_message(doing, timeout, "the browser did not answer"));
+    throw TimeoutError(timeout_message(doing, timeout, "the browser did not answer"), timeout);
   } catch (const TimeoutError& e) {
-    throw TimeoutError(timeout_message(doing, timeout, e.what()));
+    throw TimeoutError(timeout_message(doing, timeout, e.what()), timeout);
   } catch (const InputNotAcknowledged& e) {
     throw InputNotAcknowledged(doing + ": " + e.what());
   } catch (const ConnectionClosed& e) {

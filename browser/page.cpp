@@ -513,6 +513,18 @@ std::string Page::url() const {
   });
 }
 
+void Page::fail_on_error_documents(bool on) {
+  session_->frames().fail_on_error_documents(on);
+}
+
+std::vector<FrameLoadState> Page::frame_loads() const {
+  std::vector<FrameLoadState> out;
+  for (const auto& state : session_->frames().frame_states()) {
+    out.push_back({state.url, state.loading, state.cut_off});
+  }
+  return out;
+}
+
 PageCosts Page::costs() const {
   return session_->costs();
 }

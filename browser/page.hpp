@@ -192,7 +192,8 @@ class Locator : public LookupRoot {
 class Page : public LookupRoot {
  public:
   // Navigates the main frame and blocks until the new document has fired
-  // DOMContentLoaded. A network failure throws Error "net::ERR_... at {url}".
+  // DOMContentLoaded. A network failure throws NavigationError
+  // "net::ERR_... at {url}".
   void navigate(const std::string& url, Ms timeout = kDefaultNavigationTimeout);
   // The document inside the frame element that `frame_element` finds.
   FrameHandle frame(const Locator& frame_element) const;
@@ -223,6 +224,15 @@ class Page : public LookupRoot {
   // page was found led away before, or its main frame shows (or is going
   // to) another origin now. Does not wait.
   void check_origin() const;
+  // From now on (`on`), an operation that waits for an element throws
+  // ErrorDocument at once when a document on its way (the main frame's, a
+  // frame's it looks through) was answered with an HTTP status of 400 or
+  // more, unless that document reloads itself (a Refresh header or a meta
+  // refresh). Operations that do not wait are not affected.
+  void fail_on_error_documents(bool on);
+  // Every frame of the page that the browser has told of, with its load now.
+  // Does not wait or ask the browser.
+  std::vector<FrameLoadState> frame_loads() const;
   // What this page's operations have cost so far (for benchmarks: take it
   // before and after a step).
   PageCosts costs() const;

@@ -30,6 +30,10 @@ std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> con
   session->frames_.set_main_frame(tree.at("frameTree").at("frame").at("id"));
   session->call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline);
   session->call("Runtime.enable", json::object(), deadline);
+  // Documents' HTTP statuses and bodies cut off, for telling why a page
+  // failed; bodies are not kept.
+  session->call("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
+                deadline);
   // A background or unfocused headless tab still behaves as focused, so that
   // focus and blur handlers of the page run as they do for a person.
   session->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);

@@ -38,6 +38,14 @@ struct PageCosts {
   int calls = 0;
 };
 
+// A frame's load as the page knows it now, for telling why an operation
+// failed.
+struct FrameLoadState {
+  std::string url;       // the address the frame shows or is loading
+  bool loading = false;  // a navigation under way, or its document not yet loaded
+  bool cut_off = false;  // its document's response ended before it was complete
+};
+
 // Where a lookup runs: the page's main document, or the document inside a
 // chain of frame elements.
 struct Scope {

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "printer_sim/routes.hpp"
+
 namespace printer_sim {
 
 namespace {
@@ -40,12 +42,52 @@ const std::pair<const char*, Switch> kSwitches[] = {
     {"https-redirect", &Scenarios::https_redirect},
 };
 
+const std::pair<const char*, PageFault> kPageFaults[] = {
+    {"error-500", PageFault::Error500}, {"busy", PageFault::Busy},
+    {"busy-meta", PageFault::BusyMeta}, {"hang", PageFault::Hang},
+    {"drip", PageFault::Drip},          {"cut", PageFault::Cut},
+};
+
+// The page fault a scenario name gives, if it names one.
+bool parse_page_fault(const std::string& name, Scenarios& out) {
+  for (const auto& [fault_name, fault] : kPageFaults) {
+    for (const auto& [page, path] : page_fault_paths()) {
+      if (name == std::string(fault_name) + "-" + page) {
+        out.page_faults[path] = fault;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+const std::map<std::string, std::string>& page_fault_paths() {
+  static const std::map<std::string, std::string> paths = {
+      {"entry", kEntryPath},
+      {"header", kHeaderPath},
+      {"login", kLoginFormPath},
+      {"menu", kTopPagePath},
+      {"list", kListPath},
+      {"edit", kEditPath},
+      {"folder", kFolderPath},
+      {"folder-confirm", kFolderConfirmPath},
+      {"delete-confirm", kDeleteConfirmPath},
+      {"logout", kLogoutPath},
+  };
+  return paths;
+}
 
 const std::set<std::string>& scenario_names() {
   static const std::set<std::string> names = [] {
     std::set<std::string> out;
     for (const auto& [name, member] : kSwitches) out.insert(name);
+    for (const auto& [fault_name, fault] : kPageFaults) {
+      for (const auto& [page, path] : page_fault_paths()) {
+        out.insert(std::string(fault_name) + "-" + page);
+      }
+    }
     return out;
   }();
   return names;
@@ -54,8 +96,9 @@ const std::set<std::string>& scenario_names() {
 Scenarios Scenarios::parse(const std::set<std::string>& names) {
   Scenarios out;
   for (const std::string& name : names) {
-    bool found = false;
+    bool found = parse_page_fault(name, out);
     for (const auto& [known, member] : kSwitches) {
+      if (found) break;
       if (name == known) {
         out.*member = true;
         found = true;
@@ -68,6 +111,13 @@ Scenarios Scenarios::parse(const std::set<std::string>& names) {
         if (!list.empty()) list += ", ";
         list += known;
       }
+      list += ", {error-500|busy|busy-meta|hang|drip|cut}-{";
+      std::string pages;
+      for (const auto& [page, path] : page_fault_paths()) {
+        if (!pages.empty()) pages += "|";
+        pages += page;
+      }
+      list += pages + "}";
       throw std::invalid_argument("unknown scenario '" + name + "' (known: " + list + ")");
     }
   }

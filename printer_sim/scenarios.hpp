@@ -1,10 +1,22 @@
 #pragma once
 // Scenario switches: variations that real devices show, or faults the
 // automation has to meet. Combinable.
+#include <map>
 #include <set>
 #include <string>
 
 namespace printer_sim {
+
+// How one page fails, in scenarios named "{fault}-{page}" ("error-500-list",
+// "drip-menu"); the pages are those of page_fault_paths().
+enum class PageFault {
+  Error500,  // "error-500": HTTP 500 with the printer's error page
+  Busy,      // "busy": the first answer is 503 with "Refresh: 1", then the page
+  BusyMeta,  // "busy-meta": the same with a meta refresh in the page instead
+  Hang,      // "hang": the request is read and never answered
+  Drip,      // "drip": headers, then a byte a second, never the end
+  Cut,       // "cut": the start of a page, then the connection closes
+};
 
 struct Scenarios {
   bool menu_visible = false;        // "주소록" shows without hovering
@@ -37,15 +49,22 @@ struct Scenarios {
   bool auth_redirect_away = false;   // the login page answers 302 there
   bool auth_meta_away = false;       // the login page is a meta refresh there
   bool auth_script_away = false;     // the login page's script replaces it with the other one
-  bool login_link_away = false;      // the header's "로그인" opens the other address's login page
+  bool login_link_away = false;  // the header's "로그인" opens the other address's login page
   bool login_redirect_away = false;  // a successful login answers 303 there
   bool work_frame_away = false;      // the work frame's page is the other address's
   bool https_redirect = false;       // the entry page answers 302 to https:// on this host
+  // Pages that fail, by path.
+  std::map<std::string, PageFault> page_faults;
 
   // Throws std::invalid_argument naming the first unknown name and listing the
   // known ones.
   static Scenarios parse(const std::set<std::string>& names);
 };
+
+// The pages a fault can name: "entry", "header", "login", "menu", "list",
+// "edit", "folder", "folder-confirm", "delete-confirm", "logout", with
+// their paths.
+const std::map<std::string, std::string>& page_fault_paths();
 
 // Every name parse() accepts.
 const std::set<std::string>& scenario_names();

@@ -13,6 +13,7 @@
 
 #include "printer_sim/html_template.hpp"
 #include "printer_sim/http_support.hpp"
+#include "printer_sim/page_faults.hpp"
 #include "printer_sim/routes.hpp"
 #include "printer_sim/site.hpp"
 
@@ -55,6 +56,7 @@ void Simulator::start() {
     throw std::runtime_error("printer simulator serves loopback only, not '" + options.host + "'");
   }
   impl.host = options.host == "localhost" ? "127.0.0.1" : options.host;
+  impl.site.stopping = false;
 
   httplib::Server& server = impl.server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
@@ -74,10 +76,13 @@ void Simulator::start() {
   });
   const auto delay = std::chrono::milliseconds(impl.site.scenarios.slow ? options.delay_ms : 0);
   server.set_pre_routing_handler(
-      [delay, &site = impl.site](const httplib::Request& request, httplib::Response&) {
+      [delay, &site = impl.site](const httplib::Request& request, httplib::Response& response) {
         if (request.path.rfind("/__sim/", 0) != 0) {
           ++site.requests;
           if (delay.count() > 0) std::this_thread::sleep_for(delay);
+          if (answer_page_fault(site, request, response)) {
+            return httplib::Server::HandlerResponse::Handled;
+          }
         }
         return httplib::Server::HandlerResponse::Unhandled;
       });
@@ -118,6 +123,7 @@ void Simulator::start() {
 void Simulator::stop() noexcept {
   Impl& impl = *impl_;
   if (!impl.thread.joinable()) return;
+  impl.site.stopping = true;
   impl.server.stop();
   impl.thread.join();
 }

@@ -39,6 +39,7 @@ void Site::reset() {
   book = AddressBook(Simulator::initial_entries(options));
   session = fresh_session(options, scenarios);
   requests = 0;
+  busy_pages.clear();
 }
 
 }  // namespace printer_sim

@@ -5,6 +5,7 @@
 // `session`.
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,10 @@ struct Site {
   // once the port is known).
   std::string away_url;
   std::string https_url;  // this simulator's host and port over https
+  // Set as the simulator stops: answers that hang or drip end.
+  std::atomic<bool> stopping{false};
+  // Busy pages that have answered busy once (under `mutex`).
+  std::set<std::string> busy_pages;
 
   // Locks. {"entries":[...], "admin_logged_in":..., "logins":..., "logouts":...}
   nlohmann::json state_json() const;

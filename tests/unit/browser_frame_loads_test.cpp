@@ -120,6 +120,14 @@ TEST(FrameLoads, NotesTheOtherOriginAFrameIsLedTo) {
       {"a redirect refused shows an error page",
        {{"Page.frameNavigated", error_page("http://q/login")}},
        "http://q"},
+      {"a redirect, as the network tells it",
+       {{"Network.requestWillBeSent",
+         json{{"frameId", "F"}, {"type", "Document"}, {"request", {{"url", "http://q/login"}}}}}},
+       "http://q"},
+      {"a script's request is not the frame's destination",
+       {{"Network.requestWillBeSent",
+         json{{"frameId", "F"}, {"type", "Script"}, {"request", {{"url", "http://q/a.js"}}}}}},
+       ""},
       {"https on the same host", {{"Page.frameNavigated", error_page("https://p/")}}, "https://p"},
       {"its own page unreachable", {{"Page.frameNavigated", error_page("http://p/x")}}, ""},
       {"blank and srcdoc documents",
@@ -143,6 +151,85 @@ TEST(FrameLoads, NotesTheOtherOriginAFrameIsLedTo) {
   FrameLoads unkept;
   unkept.on_event("Page.frameRequestedNavigation", to("http://q/"), now);
   EXPECT_EQ(unkept.foreign_origin("F"), "");
+}
+
+}  // namespace
+
+namespace {
+
+json response(int status, const std::string& loader = "L2", json headers = json::object()) {
+  return {{"requestId", "R" + loader},
+          {"loaderId", loader},
+          {"frameId", "F"},
+          {"type", "Document"},
+          {"response", {{"url", "http://p/next"}, {"status", status}, {"headers", headers}}}};
+}
+
+struct ResponseCase {
+  const char* what;
+  std::vector<Event> events;
+  int status;
+  bool refresh;
+  bool cut_off;
+};
+
+// What the network said of the document a frame shows: only the response
+// of that document's own loader counts.
+TEST(FrameLoads, KnowsTheStatusOfTheDocumentShown) {
+  const ResponseCase cases[] = {
+      {"nothing heard", {{"Page.frameNavigated", navigated()}}, 0, false, false},
+      {"its response",
+       {{"Network.responseReceived", response(500)}, {"Page.frameNavigated", navigated()}},
+       500,
+       false,
+       false},
+      {"a response of another loader",
+       {{"Network.responseReceived", response(500, "L1")}, {"Page.frameNavigated", navigated()}},
+       0,
+       false,
+       false},
+      {"a script's request is no document",
+       {{"Page.frameNavigated", navigated()},
+        {"Network.responseReceived",
+         [] {
+           json r = response(404);
+           r["type"] = "Script";
+           return r;
+         }()}},
+       0,
+       false,
+       false},
+      {"a Refresh header, in any letter case",
+       {{"Network.responseReceived", response(503, "L2", {{"rEfReSh", "1"}})},
+        {"Page.frameNavigated", navigated()}},
+       503,
+       true,
+       false},
+      {"cut off",
+       {{"Network.responseReceived", response(200)},
+        {"Page.frameNavigated", navigated()},
+        {"Network.loadingFailed",
+         {{"requestId", "RL2"}, {"errorText", "net::ERR_CONTENT_LENGTH_MISMATCH"}}}},
+       200,
+       false,
+       true},
+      {"cancelled is not cut off",
+       {{"Network.responseReceived", response(200)},
+        {"Page.frameNavigated", navigated()},
+        {"Network.loadingFailed", {{"requestId", "RL2"}, {"canceled", true}}}},
+       200,
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    FrameLoads loads;
+    const auto now = FrameLoads::Clock::now();
+    for (const auto& [method, params] : c.events) loads.on_event(method, params, now);
+    const auto got = loads.response("F");
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(got.refresh, c.refresh) << c.what;
+    EXPECT_EQ(got.cut_off, c.cut_off) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 
 #include "printer_sim/address_book.hpp"
@@ -135,12 +136,20 @@ TEST(PrinterSimSeed, LargeBookAndCaseTwin) {
 }
 
 TEST(PrinterSimScenarios, ParsesKnownNamesAndRefusesOthers) {
-  EXPECT_EQ(scenario_names().size(), 28u);
+  // 28 switches, and six faults on each of ten pages.
+  EXPECT_EQ(scenario_names().size(), 88u);
   EXPECT_EQ(&Simulator::known_scenarios(), &scenario_names());
   const Scenarios s = Scenarios::parse({"hover-broken", "no-dialog"});
   EXPECT_TRUE(s.hover_broken);
   EXPECT_TRUE(s.no_dialog);
   EXPECT_FALSE(s.menu_visible);
+  EXPECT_TRUE(s.page_faults.empty());
+  const Scenarios faults = Scenarios::parse({"error-500-list", "drip-menu"});
+  EXPECT_EQ(faults.page_faults,
+            (std::map<std::string, PageFault>{
+                {"/web/entry/ko/address/adrsList.cgi", PageFault::Error500},
+                {"/web/guest/ko/websys/webArch/topPage.cgi", PageFault::Drip}}));
+  EXPECT_THROW(Scenarios::parse({"error-500-nowhere"}), std::invalid_argument);
   for (const std::string& name : scenario_names()) EXPECT_NO_THROW(Scenarios::parse({name}));
   try {
     Scenarios::parse({"menu-visible", "hover_broken"});
