@@ -87,7 +87,14 @@ PageFacts facts_of(const std::exception_ptr& failure,
   }
   facts.waited = timeout_of(failure);
   if (facts.waited.count() == 0) return facts;
-  // A page still on its way says most; one that came cut off, next.
+  // A page the printer's host refused to serve says most (the printer went
+  // away mid-run); one still on its way, next; one that came cut off, last.
+  for (const auto& frame : frames) {
+    if (!connection_reason(frame.net_error).empty()) {
+      facts.net_error = frame.net_error;
+      return facts;
+    }
+  }
   for (const auto& frame : frames) {
     if (frame.loading && !frame.url.empty()) {
       facts.silent_url = frame.url;

@@ -46,6 +46,7 @@ void FrameLoads::on_event(const std::string& method, const json& params, Clock::
     load.loaded = text_of(params, "type") == "BackForwardCacheRestore";
     load.loader = text_of(*frame, "loaderId");
     load.url = text_of(*frame, "url");
+    if (load.url.rfind("chrome-error:", 0) != 0) load.net_error.clear();
     note_destination(load, load.url);
     // A navigation that failed shows the browser's error page; the address
     // it could not reach (after redirects) is the one it was led to.
@@ -72,7 +73,12 @@ void FrameLoads::on_event(const std::string& method, const json& params, Clock::
         !request->is_object()) {
       return;
     }
-    note_destination(frames_[frame_id], text_of(*request, "url"));
+    Load& load = frames_[frame_id];
+    if (const auto id = text_of(params, "requestId"); id != load.document_request) {
+      load.document_request = id;
+      load.net_error.clear();
+    }
+    note_destination(load, text_of(*request, "url"));
   } else if (method == "Network.responseReceived") {
     if (text_of(params, "type") != "Document") return;
     const auto response = params.find("response");
@@ -95,8 +101,13 @@ void FrameLoads::on_event(const std::string& method, const json& params, Clock::
   } else if (method == "Network.loadingFailed") {
     if (params.value("canceled", false)) return;
     const auto request = text_of(params, "requestId");
+    if (request.empty()) return;
     for (auto& [id, load] : frames_) {
-      if (!request.empty() && load.response_request == request) load.response.cut_off = true;
+      if (load.response_request == request) {
+        load.response.cut_off = true;
+      } else if (load.document_request == request) {
+        load.net_error = text_of(params, "errorText");
+      }
     }
   } else if (method == "Page.frameDetached") {
     frames_.erase(text_of(params, "frameId"));
@@ -145,7 +156,7 @@ FrameLoads::Response FrameLoads::response(const std::string& frame_id) const {
 std::vector<FrameLoads::State> FrameLoads::states(Clock::time_point now) const {
   std::vector<State> out;
   for (const auto& [id, load] : frames_) {
-    out.push_back({id, load.url, !settled(id, now), response(id).cut_off});
+    out.push_back({id, load.url, !settled(id, now), response(id).cut_off, load.net_error});
   }
   return out;
 }

@@ -40,6 +40,7 @@ class FrameLoads {
     std::string url;
     bool loading = false;
     bool cut_off = false;
+    std::string net_error;  // its last document request failed before any answer
   };
   std::vector<State> states(Clock::time_point now) const;
 
@@ -69,6 +70,10 @@ class FrameLoads {
     std::string response_loader;
     std::string response_request;
     Response response;
+    // The frame's last document request, and the network's error when it
+    // failed before any response came (the frame then shows an error page).
+    std::string document_request;
+    std::string net_error;
   };
   // Notes `url` as a destination of the frame.
   void note_destination(Load& load, const std::string& url) const;

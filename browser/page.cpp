@@ -520,7 +520,7 @@ void Page::fail_on_error_documents(bool on) {
 std::vector<FrameLoadState> Page::frame_loads() const {
   std::vector<FrameLoadState> out;
   for (const auto& state : session_->frames().frame_states()) {
-    out.push_back({state.url, state.loading, state.cut_off});
+    out.push_back({state.url, state.loading, state.cut_off, state.net_error});
   }
   return out;
 }

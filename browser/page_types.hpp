@@ -41,9 +41,11 @@ struct PageCosts {
 // A frame's load as the page knows it now, for telling why an operation
 // failed.
 struct FrameLoadState {
-  std::string url;       // the address the frame shows or is loading
-  bool loading = false;  // a navigation under way, or its document not yet loaded
-  bool cut_off = false;  // its document's response ended before it was complete
+  std::string url;        // the address the frame shows or is loading
+  bool loading = false;   // a navigation under way, or its document not yet loaded
+  bool cut_off = false;   // its document's response ended before it was complete
+  std::string net_error;  // its last navigation failed with this network error
+                          // ("net::ERR_CONNECTION_REFUSED") before any answer
 };
 
 // Where a lookup runs: the page's main document, or the document inside a

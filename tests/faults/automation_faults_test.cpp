@@ -110,7 +110,7 @@ TEST_F(FaultTest, BrowserKilledAfterLoginFailsAtOnce) {
 // The printer stops answering between typing the new address and saving it:
 // the save never arrives, the wait for the confirmation button times out, and
 // the book keeps the old address.
-TEST_F(FaultTest, PrinterStoppingMidFlowTimesOutAndSavesNothing) {
+TEST_F(FaultTest, PrinterStoppingMidFlowTimesOutSayingItIsGoneAndSavesNothing) {
   start();
   test_support::RunHooks hooks;
   bool stopped = false;
@@ -125,6 +125,9 @@ TEST_F(FaultTest, PrinterStoppingMidFlowTimesOutAndSavesNothing) {
   ASSERT_TRUE(stopped) << outcome.message();
   ASSERT_FALSE(outcome.ok());
   EXPECT_TRUE(outcome.timed_out()) << outcome.message();
+  // The step still meets its time-out; the refused page comes first.
+  const std::string cause = "프린터에 연결할 수 없습니다: " + sim().address() + " (연결 거부) [";
+  EXPECT_EQ(outcome.message().substr(0, cause.size()), cause) << outcome.message();
   ASSERT_FALSE(outcome.log.empty());
   EXPECT_EQ(outcome.log.back(), "클릭: 다음으로 이동 (force)");
   expect_book_unchanged();

@@ -107,12 +107,24 @@ bool is_timeout(const std::exception_ptr& failure) {
   }
 }
 
-const std::vector<browser::FrameLoadState> kQuietFrames = {
-    {"http://h/web/entry.cgi", false, false}};
-const std::vector<browser::FrameLoadState> kLoadingFrame = {
-    {"http://h/web/entry.cgi", false, false}, {"http://h/web/top.cgi", true, false}};
-const std::vector<browser::FrameLoadState> kCutOffFrame = {{"http://h/web/entry.cgi", false, false},
-                                                           {"http://h/web/login.cgi", false, true}};
+browser::FrameLoadState frame(const std::string& url, bool loading, bool cut_off = false,
+                              const std::string& net_error = "") {
+  return {url, loading, cut_off, net_error};
+}
+
+const std::vector<browser::FrameLoadState> kQuietFrames = {frame("http://h/web/entry.cgi", false)};
+const std::vector<browser::FrameLoadState> kLoadingFrame = {frame("http://h/web/entry.cgi", false),
+                                                            frame("http://h/web/top.cgi", true)};
+const std::vector<browser::FrameLoadState> kCutOffFrame = {
+    frame("http://h/web/entry.cgi", false), frame("http://h/web/login.cgi", false, true)};
+// The printer went away mid-run: a frame shows the error page of a refused
+// page, while another still waits.
+const std::vector<browser::FrameLoadState> kRefusedFrame = {
+    frame("http://h/web/top.cgi", true),
+    frame("chrome-error://chromewebdata/", false, false, "net::ERR_CONNECTION_REFUSED")};
+// A failed navigation that is no connection's fault says nothing.
+const std::vector<browser::FrameLoadState> kAbortedFrame = {
+    frame("http://h/web/entry.cgi", false, false, "net::ERR_ABORTED")};
 
 // What the failure and the frames say, with the failure's kind kept: a
 // time-out stays one (the window's "타임아웃"), the rest do not.
@@ -146,6 +158,11 @@ TEST(WithCause, TheCauseComesFirstAndTheKindStays) {
        "프린터가 응답하지 않습니다: /web/login.cgi (20초) [Timeout 20000ms exceeded while "
        "waiting for x]",
        true},
+      {timeout, kRefusedFrame,
+       "프린터에 연결할 수 없습니다: 192.168.0.21 (연결 거부) [Timeout 20000ms exceeded while "
+       "waiting for x]",
+       true},
+      {timeout, kAbortedFrame, "Timeout 20000ms exceeded while waiting for x", true},
       {timeout, kQuietFrames, "Timeout 20000ms exceeded while waiting for x", true},
       // Not a time-out: a page still loading is not why it failed.
       {std::make_exception_ptr(std::runtime_error("서버 이름(필수) 입력 실패.")), kLoadingFrame,

@@ -232,4 +232,74 @@ TEST(FrameLoads, KnowsTheStatusOfTheDocumentShown) {
   }
 }
 
+json document_request(const std::string& request) {
+  return {{"requestId", request},
+          {"frameId", "F"},
+          {"type", "Document"},
+          {"request", {{"url", "http://p/next"}}}};
+}
+
+json failed(const std::string& request, const std::string& error) {
+  return {{"requestId", request}, {"type", "Document"}, {"errorText", error}};
+}
+
+json error_page_committed() {
+  return {{"frame",
+           {{"id", "F"},
+            {"loaderId", "L3"},
+            {"url", "chrome-error://chromewebdata/"},
+            {"unreachableUrl", "http://p/next"}}}};
+}
+
+std::string net_error_of(const FrameLoads& loads) {
+  for (const auto& state : loads.states(FrameLoads::Clock::now())) {
+    if (state.frame_id == "F") return state.net_error;
+  }
+  return "absent";
+}
+
+// The network's error for a frame's document that got no answer at all (the
+// printer gone mid-run), kept while the frame shows the error page, and
+// forgotten with the next document.
+TEST(FrameLoads, KnowsTheNetworkErrorOfADocumentThatGotNoAnswer) {
+  const struct {
+    const char* what;
+    std::vector<Event> events;
+    std::string net_error;
+  } cases[] = {
+      {"refused, then the error page",
+       {{"Network.requestWillBeSent", document_request("R1")},
+        {"Network.loadingFailed", failed("R1", "net::ERR_CONNECTION_REFUSED")},
+        {"Page.frameNavigated", error_page_committed()}},
+       "net::ERR_CONNECTION_REFUSED"},
+      {"the error page first, then the failure",
+       {{"Network.requestWillBeSent", document_request("R1")},
+        {"Page.frameNavigated", error_page_committed()},
+        {"Network.loadingFailed", failed("R1", "net::ERR_CONNECTION_REFUSED")}},
+       "net::ERR_CONNECTION_REFUSED"},
+      {"an answer cut off is no error of the connection",
+       {{"Network.requestWillBeSent", document_request("RL2")},
+        {"Network.responseReceived", response(200)},
+        {"Page.frameNavigated", navigated()},
+        {"Network.loadingFailed", failed("RL2", "net::ERR_CONTENT_LENGTH_MISMATCH")}},
+       ""},
+      {"a later document forgets it",
+       {{"Network.requestWillBeSent", document_request("R1")},
+        {"Network.loadingFailed", failed("R1", "net::ERR_CONNECTION_REFUSED")},
+        {"Page.frameNavigated", error_page_committed()},
+        {"Network.requestWillBeSent", document_request("R2")}},
+       ""},
+      {"cancelled is no error",
+       {{"Network.requestWillBeSent", document_request("R1")},
+        {"Network.loadingFailed", {{"requestId", "R1"}, {"canceled", true}}}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    FrameLoads loads;
+    const auto now = FrameLoads::Clock::now();
+    for (const auto& [method, params] : c.events) loads.on_event(method, params, now);
+    EXPECT_EQ(net_error_of(loads), c.net_error) << c.what;
+  }
+}
+
 }  // namespace
