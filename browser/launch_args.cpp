@@ -61,6 +61,13 @@ std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
     args.emplace_back("--hide-scrollbars");
   }
   if (input.running_as_root) args.emplace_back("--no-sandbox");
+  if (!input.key_pins.empty()) {
+    // Honoured only with a profile of our own (--user-data-dir, always here);
+    // certificates with other keys are checked as ever.
+    std::string list;
+    for (const auto& pin : input.key_pins) list += (list.empty() ? "" : ",") + pin;
+    args.push_back("--ignore-certificate-errors-spki-list=" + list);
+  }
   args.insert(args.end(), input.extra_args.begin(), input.extra_args.end());
   args.insert(args.end(), input.origin_args.begin(), input.origin_args.end());
   return args;

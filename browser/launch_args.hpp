@@ -13,6 +13,9 @@ struct LaunchArgsInput {
   std::vector<std::string> extra_args;
   // Last, so that no extra switch overrides them: where requests may go.
   std::vector<std::string> origin_args;
+  // Public-key pins of certificates to accept whatever their issuer
+  // (LaunchOptions::trusted_key_pins).
+  std::vector<std::string> key_pins;
 };
 
 // Every switch but the one that hands over the protocol pipes.

@@ -158,7 +158,8 @@ std::shared_ptr<detail::BrowserImpl> Launcher::start(const std::filesystem::path
   const auto args = detail::browser_launch_args(
       {impl->profile_path, options.headless, running_as_root(), options.extra_args,
        impl->own_guard ? detail::guarded_browser_args(*impl->own_guard)
-                       : std::vector<std::string>{}});
+                       : std::vector<std::string>{},
+       options.trusted_key_pins});
   auto launched = detail::launch_browser_process(executable, args, impl->profile_path);
   impl->process = std::move(launched.process);
   impl->connection = std::make_shared<detail::Connection>(std::move(launched.transport));
