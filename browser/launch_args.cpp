@@ -6,6 +6,12 @@ namespace browser::detail {
 
 using platform::utf8_path;
 
+std::string trusted_key_pins_switch(const std::vector<std::string>& pins) {
+  std::string list;
+  for (const auto& pin : pins) list += (list.empty() ? "" : ",") + pin;
+  return "--ignore-certificate-errors-spki-list=" + list;
+}
+
 std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
   // Quiet, fast, reproducible: no first-run UI, no background traffic, no
   // throttling of a page we are waiting on, no crash reporter that would
@@ -61,13 +67,6 @@ std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
     args.emplace_back("--hide-scrollbars");
   }
   if (input.running_as_root) args.emplace_back("--no-sandbox");
-  if (!input.key_pins.empty()) {
-    // Honoured only with a profile of our own (--user-data-dir, always here);
-    // certificates with other keys are checked as ever.
-    std::string list;
-    for (const auto& pin : input.key_pins) list += (list.empty() ? "" : ",") + pin;
-    args.push_back("--ignore-certificate-errors-spki-list=" + list);
-  }
   args.insert(args.end(), input.extra_args.begin(), input.extra_args.end());
   args.insert(args.end(), input.origin_args.begin(), input.origin_args.end());
   return args;
