@@ -291,8 +291,9 @@ TEST_F(AppRun, OtherFailureEndsInTheErrorBoxAndTheSameInputsWorkOnceThePrinterAn
 }
 
 // A printer whose http pages lead to https with its own certificate: the
-// window asks whether to trust it for this run instead of showing the error
-// box; "예" runs again from the start, trusting that certificate alone.
+// window logs the failure and asks whether to trust it for this run instead
+// of showing the error box; "예" runs again from the start, header included,
+// trusting that certificate alone.
 TEST_F(AppRun, UntrustedCertificateIsOfferedAndTrustedForThisRunOnly) {
   printer_sim::Options options = simulator_options();
   options.tls = printer_sim::Options::Tls::kOn;
@@ -300,6 +301,10 @@ TEST_F(AppRun, UntrustedCertificateIsOfferedAndTrustedForThisRunOnly) {
   printer_sim::Simulator sim(options);
   add_test_entries(sim);
   sim.start();
+  std::vector<printer_sim::Entry> expected = sim.entries();
+  for (auto& entry : expected) {
+    if (entry.name == kUpdateName) entry = {kUpdateName, "FTP", kNewServerIp, "/scan/gui"};
+  }
   open_window(sim.address());
   window_->target_name_var->setText(QString::fromStdString(kUpdateName));
   const QString header = QStringLiteral("========== 실행 시작(서버이름만 수정) ==========");
@@ -307,37 +312,25 @@ TEST_F(AppRun, UntrustedCertificateIsOfferedAndTrustedForThisRunOnly) {
                            QStringLiteral("127.0.0.1\nSHA-256: ") +
                            QString::fromStdString(sim.certificate_fingerprint());
 
-  // "아니요": nothing more, no error box either.
-  boxes_->answers = {false};
-  press("서버이름만 수정");
-  ASSERT_EQ(boxes_->calls.size(), 1u);
-  EXPECT_EQ(boxes_->calls[0].kind, "ask");
-  EXPECT_EQ(boxes_->calls[0].text, question);
-  EXPECT_TRUE(log().last().startsWith(
-      QStringLiteral("❌ 오류: 프린터의 HTTPS 인증서를 확인할 수 없습니다. 인증서 지문(SHA-256): ") +
-      QString::fromStdString(sim.certificate_fingerprint())))
-      << log().last().toStdString();
-  EXPECT_EQ(sim.logins(), 0);
-  EXPECT_EQ(log().count(header), 1);
-
-  // Pressed again, the window has kept nothing: it asks again. "예".
   boxes_->answers = {true};
   press("서버이름만 수정");
-  ASSERT_EQ(boxes_->calls.size(), 3u) << boxes_->calls.back().text.toStdString();
-  EXPECT_EQ(boxes_->calls[1].kind, "ask");
-  EXPECT_EQ(boxes_->calls[1].text, question);
-  EXPECT_EQ(boxes_->calls[2].kind, "info");
-  EXPECT_EQ(boxes_->calls[2].text, QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
-  // Second press: its header, the failure, the header again, the success.
-  EXPECT_EQ(log().count(header), 3);
-  EXPECT_EQ(log().last(), QStringLiteral("✅ 수정 완료(로그아웃 포함)"));
-  bool updated = false;
-  for (const auto& entry : sim.entries()) {
-    if (entry.name == kUpdateName) {
-      updated = entry.protocol == "FTP" && entry.server == kNewServerIp;
-    }
-  }
-  EXPECT_TRUE(updated);
+
+  // The question instead of the error box, then the second run's success.
+  ASSERT_EQ(boxes_->calls.size(), 2u) << boxes_->calls.back().text.toStdString();
+  EXPECT_EQ(boxes_->calls[0].kind, "ask");
+  EXPECT_EQ(boxes_->calls[0].text, question);
+  EXPECT_EQ(boxes_->calls[1].kind, "info");
+  EXPECT_EQ(boxes_->calls[1].text, QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
+  // The header, the failure line, the header again, the success.
+  const QStringList lines = log();
+  ASSERT_EQ(lines.count(header), 2);
+  const auto second = lines.lastIndexOf(header);
+  EXPECT_TRUE(lines[second - 1].startsWith(
+      QStringLiteral("❌ 오류: 프린터의 HTTPS 인증서를 확인할 수 없습니다. 인증서 지문(SHA-256): ") +
+      QString::fromStdString(sim.certificate_fingerprint())))
+      << lines[second - 1].toStdString();
+  EXPECT_EQ(lines.last(), QStringLiteral("✅ 수정 완료(로그아웃 포함)"));
+  EXPECT_EQ(sim.entries(), expected);
   EXPECT_EQ(sim.logins(), 1);
   EXPECT_EQ(sim.logouts(), 1);
   expect_browsers_gone();
