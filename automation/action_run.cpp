@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "automation/browser_policy.hpp"
@@ -92,17 +93,18 @@ struct StartOver {
   std::string key_pin;  // browser::public_key_pin; empty: none
 };
 
-// The certificate of the page's top-level document: its fingerprint and
-// pin; both empty when the browser reported none.
+// The certificate of the page's top-level document and its fingerprint;
+// both empty when the browser reported none.
 struct SeenCertificate {
+  std::string der;
   std::string fingerprint;
-  std::string key_pin;
 };
 
 SeenCertificate seen_certificate(const browser::Page& page) {
-  const std::string der = page.certificate(kCertificateReportWait);
+  std::string der = page.certificate(kCertificateReportWait);
   if (der.empty()) return {};
-  return {browser::certificate_fingerprint(der), browser::public_key_pin(der)};
+  const std::string fingerprint = browser::certificate_fingerprint(der);
+  return {std::move(der), fingerprint};
 }
 
 // One launch of the browser, from the start to the end or to what makes the
@@ -139,7 +141,9 @@ std::optional<StartOver> run_once(const BrowserLocation& chosen, const StartOver
       if (!start.key_pin.empty() || !is_trusted(seen.fingerprint, options.trusted_certificates)) {
         throw UntrustedCertificate(host, seen.fingerprint, e.what());
       }
-      start_over = StartOver{printer_ip, seen.key_pin};
+      // Read only now: the DER is the printer's, and an untrusted one is
+      // only ever fingerprinted.
+      start_over = StartOver{printer_ip, browser::public_key_pin(seen.der)};
       log.log("신뢰한 인증서입니다(SHA-256 " + seen.fingerprint + "): 처음부터 다시 접속합니다");
       throw;
     }
