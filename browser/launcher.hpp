@@ -19,7 +19,7 @@ struct LaunchOptions {
   // accepts although it cannot verify them: a server's own certificate that
   // a person has recognised by its fingerprint. Every other certificate is
   // checked as ever; certificate checks are never turned off as such.
-  std::vector<std::string> trusted_key_pins;
+  std::vector<std::string> trusted_key_pins{};
   // How long the browser may take to answer its first protocol message.
   std::chrono::milliseconds launch_timeout{30000};
   // When set ("http(s)://host[:port]", as origin_of() writes it), the browser
