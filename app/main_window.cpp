@@ -1,6 +1,7 @@
 #include "app/main_window.hpp"
 
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "app/char_width.hpp"
 #include "app/stop_request.hpp"
 #include "automation/action_run.hpp"
+#include "automation/printer_certificate.hpp"
 #include "automation/stopped_run.hpp"
 #include "browser/errors.hpp"
 #include "text/dotted_quad.hpp"
@@ -318,11 +320,14 @@ void App::on_update() {
     boxes_->error(QStringLiteral("오류"), QStringLiteral("서버 IP 형식이 올바르지 않습니다."));
     return;
   }
-  log(QStringLiteral("========== 실행 시작(서버이름만 수정) =========="));
-  log(QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip));
-  log(QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name));
-  log(QStringLiteral("새 서버 IP: ") + QString::fromStdString(*server_ip));
-  run_and_report(*inputs, "update", *server_ip, QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
+  const QStringList header{
+      QStringLiteral("========== 실행 시작(서버이름만 수정) =========="),
+      QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip),
+      QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name),
+      QStringLiteral("새 서버 IP: ") + QString::fromStdString(*server_ip),
+  };
+  run_and_report(header, *inputs, "update", *server_ip,
+                 QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
                  QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
 }
 
@@ -332,59 +337,88 @@ void App::on_delete() {
   const QString question =
       QStringLiteral("정말 삭제할까요?\n\n이름: ") + QString::fromStdString(inputs->target_name);
   if (!boxes_->ask_yes_no(QStringLiteral("삭제 확인"), question)) return;
-  log(QStringLiteral("========== 실행 시작(삭제) =========="));
-  log(QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip));
-  log(QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name));
-  run_and_report(*inputs, "delete", std::string(), QStringLiteral("✅ 삭제 완료(로그아웃 포함)"),
+  const QStringList header{
+      QStringLiteral("========== 실행 시작(삭제) =========="),
+      QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip),
+      QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name),
+  };
+  run_and_report(header, *inputs, "delete", std::string(),
+                 QStringLiteral("✅ 삭제 완료(로그아웃 포함)"),
                  QStringLiteral("삭제 완료(로그아웃 포함)"));
 }
 
-void App::run_and_report(const CommonInputs& inputs, const std::string& action,
-                         const std::string& new_server_ip, const QString& success_line,
-                         const QString& success_text) {
-  // Told to stop while a box was open: no new run.
-  if (stop_request() != nullptr) return;
-  QString error_title;
-  QString error_text;
-  // Where a stop request met the run: "done" comes on every way out.
-  std::string phase;
-  automation::RunOptions options = services_.run_options;
-  options.on_phase = [&phase, &given = services_.run_options.on_phase](const char* name) {
-    if (std::string_view(name) != "done") phase = name;
-    if (given) given(name);
-  };
-  running_ = true;
-  try {
-    automation::run_action(inputs.printer_ip, inputs.admin_id, inputs.admin_pw, action,
-                           inputs.target_name, new_server_ip, inputs.headful, logger, options);
-  } catch (const browser::TimeoutError& e) {
-    error_title = QStringLiteral("타임아웃");
-    error_text = QString::fromStdString(e.what());
-  } catch (const std::exception& e) {
-    error_title = QStringLiteral("오류");
-    error_text = QString::fromStdString(e.what());
-  } catch (...) {
-    error_title = QStringLiteral("오류");
-    error_text = QStringLiteral("알 수 없는 오류");
-  }
-  running_ = false;
-  if (const char* stop = stop_request()) {
-    // The run's browser was ended under it, whatever the run reported; a
-    // box would wait for a person who asked to stop.
-    if (error_title.isEmpty() && phase == "close") {
-      log(success_line);
-    } else {
-      log(QString::fromStdString(automation::stopped_run_line(stop, phase)));
+void App::run_and_report(const QStringList& header, const CommonInputs& inputs,
+                         const std::string& action, const std::string& new_server_ip,
+                         const QString& success_line, const QString& success_text) {
+  // What the operator trusted for this run, once asked: nothing outlives it.
+  std::vector<std::string> trusted;
+  for (;;) {
+    // Told to stop while a box was open: no new run.
+    if (stop_request() != nullptr) return;
+    for (const QString& line : header) log(line);
+    QString error_title;
+    QString error_text;
+    std::optional<automation::UntrustedCertificate> untrusted;
+    // Where a stop request met the run: "done" comes on every way out.
+    std::string phase;
+    automation::RunOptions options = services_.run_options;
+    options.on_phase = [&phase, &given = services_.run_options.on_phase](const char* name) {
+      if (std::string_view(name) != "done") phase = name;
+      if (given) given(name);
+    };
+    options.trusted_certificates.insert(options.trusted_certificates.end(), trusted.begin(),
+                                        trusted.end());
+    running_ = true;
+    try {
+      automation::run_action(inputs.printer_ip, inputs.admin_id, inputs.admin_pw, action,
+                             inputs.target_name, new_server_ip, inputs.headful, logger, options);
+    } catch (const browser::TimeoutError& e) {
+      error_title = QStringLiteral("타임아웃");
+      error_text = QString::fromStdString(e.what());
+    } catch (const automation::UntrustedCertificate& e) {
+      untrusted = e;
+      error_title = QStringLiteral("오류");
+      error_text = QString::fromStdString(e.what());
+    } catch (const std::exception& e) {
+      error_title = QStringLiteral("오류");
+      error_text = QString::fromStdString(e.what());
+    } catch (...) {
+      error_title = QStringLiteral("오류");
+      error_text = QStringLiteral("알 수 없는 오류");
     }
-    QCoreApplication::exit(stop_exit_status());
-    return;
-  }
-  if (error_title.isEmpty()) {
-    log(success_line);
-    boxes_->info(QStringLiteral("완료"), success_text);
-  } else {
-    log(QStringLiteral("❌ ") + error_title + QStringLiteral(": ") + error_text);
-    boxes_->error(error_title, error_text);
+    running_ = false;
+    if (const char* stop = stop_request()) {
+      // The run's browser was ended under it, whatever the run reported; a
+      // box would wait for a person who asked to stop.
+      if (error_title.isEmpty() && phase == "close") {
+        log(success_line);
+      } else {
+        log(QString::fromStdString(automation::stopped_run_line(stop, phase)));
+      }
+      QCoreApplication::exit(stop_exit_status());
+      return;
+    }
+    if (error_title.isEmpty()) {
+      log(success_line);
+      boxes_->info(QStringLiteral("완료"), success_text);
+    } else {
+      log(QStringLiteral("❌ ") + error_title + QStringLiteral(": ") + error_text);
+      // Asked once a run: a certificate that fails again once trusted is
+      // an error like any other.
+      if (untrusted && trusted.empty() && !close_requested_) {
+        const QString question =
+            QStringLiteral("이 프린터의 인증서를 이번 실행에서만 신뢰할까요?\n\n") +
+            QString::fromStdString(untrusted->host()) + QStringLiteral("\nSHA-256: ") +
+            QString::fromStdString(untrusted->fingerprint());
+        if (boxes_->ask_yes_no(QStringLiteral("인증서 확인"), question)) {
+          trusted.push_back(untrusted->fingerprint());
+          continue;
+        }
+      } else {
+        boxes_->error(error_title, error_text);
+      }
+    }
+    break;
   }
   if (close_requested_) {
     close_requested_ = false;

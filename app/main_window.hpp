@@ -97,10 +97,13 @@ class App : public QWidget {
   void log_lookup_failure(const QString& failure);
   // Tab order in reading order and the first focus on the printer list.
   void set_keyboard_order();
-  // Calls run_action and reports its outcome; never throws.
-  void run_and_report(const CommonInputs& inputs, const std::string& action,
-                      const std::string& new_server_ip, const QString& success_line,
-                      const QString& success_text);
+  // Logs `header`, calls run_action and reports its outcome; never throws.
+  // A printer certificate that the run could not verify is offered to the
+  // operator by its fingerprint; trusted, the run starts again (header
+  // included), trusting that certificate alone, and nothing is kept after.
+  void run_and_report(const QStringList& header, const CommonInputs& inputs,
+                      const std::string& action, const std::string& new_server_ip,
+                      const QString& success_line, const QString& success_text);
   void log(const QString& message);
 
   QPushButton* refresh_button_ = nullptr;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "automation/browser_policy.hpp"
@@ -12,11 +13,14 @@
 #include "automation/element_steps.hpp"
 #include "automation/failure_cause.hpp"
 #include "automation/login_refusal.hpp"
+#include "automation/printer_certificate.hpp"
 #include "automation/printer_origin.hpp"
 #include "automation/printer_pages.hpp"
 #include "automation/update_flow.hpp"
 #include "browser/browser.hpp"
+#include "browser/certificate.hpp"
 #include "browser/launcher.hpp"
+#include "browser/origin.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/printer_text.hpp"
 
@@ -76,23 +80,82 @@ void run_action(const std::string& printer_ip, const std::string& admin_id,
                 });
 }
 
-void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
-                   const std::string& admin_pw, bool headful, Log& log, const RunOptions& options,
-                   const LoggedInStep& step) {
-  // Before any launch: a browser that policy bars would start and never
-  // answer, and the operator would see only a time-out.
-  const PcLookup pc = options.pc ? *options.pc : this_pc();
-  const BrowserLocation chosen = choose_browser(
-      options.browser_candidates ? *options.browser_candidates : system_browser_locations(pc), pc);
-  // The log is UTF-8 whatever the system's code page (a user folder may
-  // carry Hangul).
-  log.log("시스템 브라우저 사용: " + chosen.kind + " (" + platform::utf8_path(chosen.path) + ")");
-  if (const auto policy = proxy_policy(chosen.kind, pc); !policy.empty()) {
-    log.log(proxy_policy_warning(policy));
-  }
+namespace {
 
+// How long the browser may take to report the certificate of a document it
+// has just loaded or refused.
+constexpr std::chrono::milliseconds kCertificateReportWait{5000};
+
+// What the entry page taught a run, for its next start: where the printer
+// is, and the certificate to accept by its key.
+struct StartOver {
+  std::string printer;  // "host[:port]" or "https://host[:port]"
+  std::string key_pin;  // browser::public_key_pin; empty: none
+};
+
+// The certificate of the page's top-level document and its fingerprint;
+// both empty when the browser reported none.
+struct SeenCertificate {
+  std::string der;
+  std::string fingerprint;
+};
+
+SeenCertificate seen_certificate(const browser::Page& page) {
+  std::string der = page.certificate(kCertificateReportWait);
+  if (der.empty()) return {};
+  const std::string fingerprint = browser::certificate_fingerprint(der);
+  return {std::move(der), fingerprint};
+}
+
+// One launch of the browser, from the start to the end or to what makes the
+// run start over.
+std::optional<StartOver> run_once(const BrowserLocation& chosen, const StartOver& start,
+                                  const std::string& admin_id, const std::string& admin_pw,
+                                  bool headful, Log& log, const RunOptions& options,
+                                  const LoggedInStep& step) {
+  const std::string& printer_ip = start.printer;
   // Everything of the run stays within the printer's own origin.
   const std::string origin = printer_origin(printer_ip);
+  const std::string host = browser::origin_host(origin);
+
+  // The entry page may move the run to https on its own host, or meet a
+  // certificate to be judged by its fingerprint; the run starts over then.
+  // With a pinned key, the certificate served is checked again: a pin
+  // accepts every certificate with that key.
+  std::optional<StartOver> start_over;
+  const EntryOpener open_entry = [&](browser::Page& page, const std::string& address) {
+    try {
+      page.navigate(address);
+    } catch (const browser::ForeignOriginError& e) {
+      if (browser::origin_scheme(origin) == "http" &&
+          browser::origin_scheme(e.origin()) == "https" &&
+          browser::origin_host(e.origin()) == host) {
+        start_over = StartOver{e.origin(), {}};
+        log.log("프린터가 HTTPS로 안내합니다: " + e.origin());
+      }
+      throw;
+    } catch (const browser::NavigationError& e) {
+      if (!is_certificate_error(e.net_error())) throw;
+      const SeenCertificate seen = seen_certificate(page);
+      if (seen.fingerprint.empty()) throw;
+      if (!start.key_pin.empty() || !is_trusted(seen.fingerprint, options.trusted_certificates)) {
+        throw UntrustedCertificate(host, seen.fingerprint, e.what());
+      }
+      // Read only now: the DER is the printer's, and an untrusted one is
+      // only ever fingerprinted.
+      start_over = StartOver{printer_ip, browser::public_key_pin(seen.der)};
+      log.log("신뢰한 인증서입니다(SHA-256 " + seen.fingerprint + "): 처음부터 다시 접속합니다");
+      throw;
+    }
+    if (!start.key_pin.empty()) {
+      const SeenCertificate seen = seen_certificate(page);
+      if (!is_trusted(seen.fingerprint, options.trusted_certificates)) {
+        throw UntrustedCertificate(
+            host, seen.fingerprint.empty() ? std::string("?") : seen.fingerprint,
+            "the certificate served after its key was pinned is not the one trusted");
+      }
+    }
+  };
 
   const browser::IdleHookScope idle(options.idle_hook);
   // Its destructor ends the browser and everything it started on every way
@@ -103,9 +166,12 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
   std::optional<browser::Page> run_page;
   try {
     enter_phase(options, "launch");
-    browser::Browser browser = launcher.launch(
-        chosen.path,
-        {.headless = !headful, .extra_args = options.extra_browser_args, .only_origin = origin});
+    browser::LaunchOptions launch;
+    launch.headless = !headful;
+    launch.extra_args = options.extra_browser_args;
+    launch.only_origin = origin;
+    if (!start.key_pin.empty()) launch.trusted_key_pins = {start.key_pin};
+    browser::Browser browser = launcher.launch(chosen.path, launch);
     if (options.on_launch) options.on_launch(browser.pid(), browser.profile_dir());
     // The pages' refusals are the printer's doing; the browser's own
     // background requests are refused as well, without a word.
@@ -127,7 +193,8 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     });
 
     enter_phase(options, "login");
-    auto [header, work, logged_in_page] = ricoh_login(page, log, printer_ip, admin_id, admin_pw);
+    auto [header, work, logged_in_page] =
+        ricoh_login(page, log, printer_ip, admin_id, admin_pw, open_entry);
 
     enter_phase(options, "flow");
     step(logged_in_page, work, log);
@@ -142,6 +209,7 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
     browser.close();
   } catch (const browser::ForeignOriginError& e) {
     launcher.stop();
+    if (start_over) return start_over;
     enter_phase(options, "done");
     throw std::runtime_error(led_away_message(e.origin(), origin));
   } catch (...) {
@@ -149,19 +217,50 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
         run_page ? run_page->frame_loads() : std::vector<browser::FrameLoadState>{};
     const std::exception_ptr failure = std::current_exception();
     launcher.stop();
+    if (start_over) return start_over;
     enter_phase(options, "done");
     std::rethrow_exception(with_cause(failure, facts_of(failure, frames), printer_ip));
   }
   launcher.stop();
   enter_phase(options, "done");
+  return std::nullopt;
+}
+
+}  // namespace
+
+void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
+                   const std::string& admin_pw, bool headful, Log& log, const RunOptions& options,
+                   const LoggedInStep& step) {
+  // Before any launch: a browser that policy bars would start and never
+  // answer, and the operator would see only a time-out.
+  const PcLookup pc = options.pc ? *options.pc : this_pc();
+  const BrowserLocation chosen = choose_browser(
+      options.browser_candidates ? *options.browser_candidates : system_browser_locations(pc), pc);
+  // The log is UTF-8 whatever the system's code page (a user folder may
+  // carry Hangul).
+  log.log("시스템 브라우저 사용: " + chosen.kind + " (" + platform::utf8_path(chosen.path) + ")");
+  if (const auto policy = proxy_policy(chosen.kind, pc); !policy.empty()) {
+    log.log(proxy_policy_warning(policy));
+  }
+
+  // At most two starts over: http to https, then a key to accept; neither
+  // happens twice, so the loop ends.
+  std::optional<StartOver> next = StartOver{printer_ip, {}};
+  while (next) {
+    next = run_once(chosen, *next, admin_id, admin_pw, headful, log, options, step);
+  }
 }
 
 std::tuple<browser::FrameHandle, browser::FrameHandle, browser::Page> ricoh_login(
     browser::Page& page, Log& log, const std::string& printer_ip, const std::string& admin_id,
-    const std::string& admin_pw) {
+    const std::string& admin_pw, const EntryOpener& open_entry) {
   const std::string address = pages::entry_url(printer_ip);
   log.log("접속: " + address);
-  page.navigate(address);
+  if (open_entry) {
+    open_entry(page, address);
+  } else {
+    page.navigate(address);
+  }
 
   const browser::FrameHandle header = page.frame(page.get_by_title(pages::kHeaderFrameTitle));
   safe_click(header.get_by_role(Role::Link, pages::kLoginLink), log, "로그인", true, 15000ms);

@@ -17,7 +17,7 @@
 
 namespace automation {
 
-// Knobs that tests and benchmarks need; the window passes none.
+// Knobs that tests and benchmarks need, and the run's trust in certificates.
 struct RunOptions {
   // Candidates for choose_browser; this system's search when empty.
   std::optional<std::vector<BrowserLocation>> browser_candidates;
@@ -40,13 +40,27 @@ struct RunOptions {
   // whole (a partial match names the entry actually taken); not called when
   // nothing was ticked.
   EntryTicked on_entry_ticked;
+  // SHA-256 fingerprints ("AA:BB:...", as browser::certificate_fingerprint
+  // writes them) of printer certificates that the run accepts although the
+  // browser cannot verify them. Another certificate the browser cannot
+  // verify stops the run before its login (UntrustedCertificate).
+  std::vector<std::string> trusted_certificates;
 };
 
-// Blocks until the run ends. Every failure passes to the caller as its kind
-// (browser::TimeoutError for time-outs, browser::Error or std::runtime_error
-// otherwise), its message led by its cause where the browser knew one
-// (failure_cause.hpp: a connection, an error page, a page that never came
-// whole); the browser and everything it started end before it returns.
+// Blocks until the run ends. `printer_ip` is "host[:port]" (http) or
+// "https://host[:port]". Every failure passes to the caller as its kind
+// (browser::TimeoutError for time-outs, UntrustedCertificate for a printer
+// certificate not trusted, browser::Error or std::runtime_error otherwise),
+// its message led by its cause where the browser knew one (failure_cause.hpp:
+// a connection, an error page, a page that never came whole); the browser and
+// everything it started end before it returns.
+//
+// The run stays in its printer's origin, with two exceptions, both met on
+// the entry page before anything is typed, after which the run starts over
+// with a browser of its own: an http entry page that leads to https on the
+// same host moves the run there; and a certificate that the browser cannot
+// verify but whose fingerprint is trusted is accepted by its public key, and
+// checked again before the login.
 void run_action(const std::string& printer_ip, const std::string& admin_id,
                 const std::string& admin_pw, const std::string& action,
                 const std::string& target_name, const std::string& new_server_ip, bool headful,
@@ -62,11 +76,15 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
                    const std::string& admin_pw, bool headful, Log& log, const RunOptions& options,
                    const LoggedInStep& step);
 
+// Loads the entry page at `address` into the page; the run's own checks
+// around it go here.
+using EntryOpener = std::function<void(browser::Page& page, const std::string& address)>;
+
 // Logs in as administrator and opens the address book. Returns (header, work,
-// page).
+// page). `open_entry` loads the entry page (by default: navigates there).
 std::tuple<browser::FrameHandle, browser::FrameHandle, browser::Page> ricoh_login(
     browser::Page& page, Log& log, const std::string& printer_ip, const std::string& admin_id,
-    const std::string& admin_pw);
+    const std::string& admin_pw, const EntryOpener& open_entry = {});
 
 void goto_addressbook(const browser::FrameHandle& work, Log& log);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "automation/printer_certificate.hpp"
 #include "browser/errors.hpp"
 #include "text/printer_text.hpp"
 
@@ -55,6 +56,14 @@ std::string connection_reason(const std::string& net_error) {
 }
 
 std::string failure_cause(const PageFacts& facts, const std::string& printer) {
+  // Current browsers refuse TLS 1.0 and 1.1 whatever they are told; the
+  // browser says only that no version or cipher was agreed.
+  if (facts.net_error == "net::ERR_SSL_VERSION_OR_CIPHER_MISMATCH" ||
+      facts.net_error == "net::ERR_SSL_OBSOLETE_VERSION_OR_CIPHER") {
+    return "프린터가 오래된 암호화(TLS 1.0/1.1)만 지원합니다.";
+  }
+  // Its fingerprint, when known, is said by the run (UntrustedCertificate).
+  if (is_certificate_error(facts.net_error)) return "프린터의 HTTPS 인증서를 확인할 수 없습니다.";
   if (const auto reason = connection_reason(facts.net_error); !reason.empty()) {
     return "프린터에 연결할 수 없습니다: " + printer + " (" + reason + ")";
   }

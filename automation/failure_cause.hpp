@@ -27,6 +27,8 @@ struct PageFacts {
 std::string connection_reason(const std::string& net_error);
 
 // The cause in Korean, or empty when the facts name none:
+// "프린터가 오래된 암호화(TLS 1.0/1.1)만 지원합니다.",
+// "프린터의 HTTPS 인증서를 확인할 수 없습니다.",
 // "프린터에 연결할 수 없습니다: {printer} ({reason})",
 // "프린터가 오류 페이지를 보냈습니다: HTTP {status} ({page path})",
 // "프린터가 응답하지 않습니다: {page path} ({n}초)".

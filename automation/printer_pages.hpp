@@ -7,7 +7,8 @@
 
 namespace automation::pages {
 
-// Entry page (a frameset).
+// Entry page (a frameset): over http for "host[:port]", over https for
+// "https://host[:port]".
 std::string entry_url(const std::string& printer_ip);
 inline constexpr char kEntryPath[] = "/web/guest/ko/websys/webArch/mainFrame.cgi";
 

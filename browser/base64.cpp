@@ -1,5 +1,8 @@
 #include "browser/base64.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace browser::detail {
 
 std::string base64_decode(std::string_view text) {
@@ -23,6 +26,24 @@ std::string base64_decode(std::string_view text) {
     if (bits >= 8) {
       bits -= 8;
       out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+std::string base64_encode(std::string_view bytes) {
+  constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      const auto b = j < n ? static_cast<std::uint8_t>(bytes[i + j]) : 0;
+      group = (group << 8) | b;
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+      out.push_back(j <= n ? kAlphabet[(group >> (18 - 6 * j)) & 0x3f] : '=');
     }
   }
   return out;

@@ -8,4 +8,7 @@ namespace browser::detail {
 // included).
 std::string base64_decode(std::string_view text);
 
+// Standard alphabet, padded with '='.
+std::string base64_encode(std::string_view bytes);
+
 }  // namespace browser::detail

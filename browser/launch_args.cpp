@@ -6,6 +6,12 @@ namespace browser::detail {
 
 using platform::utf8_path;
 
+std::string trusted_key_pins_switch(const std::vector<std::string>& pins) {
+  std::string list;
+  for (const auto& pin : pins) list += (list.empty() ? "" : ",") + pin;
+  return "--ignore-certificate-errors-spki-list=" + list;
+}
+
 std::vector<std::string> browser_launch_args(const LaunchArgsInput& input) {
   // Quiet, fast, reproducible: no first-run UI, no background traffic, no
   // throttling of a page we are waiting on, no crash reporter that would

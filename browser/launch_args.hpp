@@ -15,6 +15,12 @@ struct LaunchArgsInput {
   std::vector<std::string> origin_args;
 };
 
+// The switch by which the browser accepts certificates with these public keys
+// (LaunchOptions::trusted_key_pins) whatever their issuer. Honoured only with
+// a profile of our own (--user-data-dir, always here); certificates with
+// other keys are checked as ever.
+std::string trusted_key_pins_switch(const std::vector<std::string>& pins);
+
 // Every switch but the one that hands over the protocol pipes.
 std::vector<std::string> browser_launch_args(const LaunchArgsInput& input);
 

@@ -155,8 +155,12 @@ std::shared_ptr<detail::BrowserImpl> Launcher::start(const std::filesystem::path
     impl->own_guard = std::make_unique<detail::RequestGuard>();
     impl->page_guard = std::make_unique<detail::RequestGuard>();
   }
+  std::vector<std::string> extra_args = options.extra_args;
+  if (!options.trusted_key_pins.empty()) {
+    extra_args.push_back(detail::trusted_key_pins_switch(options.trusted_key_pins));
+  }
   const auto args = detail::browser_launch_args(
-      {impl->profile_path, options.headless, running_as_root(), options.extra_args,
+      {impl->profile_path, options.headless, running_as_root(), extra_args,
        impl->own_guard ? detail::guarded_browser_args(*impl->own_guard)
                        : std::vector<std::string>{}});
   auto launched = detail::launch_browser_process(executable, args, impl->profile_path);

@@ -15,9 +15,14 @@ struct LaunchOptions {
   bool headless = true;
   // Extra command-line switches, appended after ours.
   std::vector<std::string> extra_args;
+  // Public-key pins (browser/certificate.hpp) of certificates the browser
+  // accepts although it cannot verify them: a server's own certificate that
+  // a person has recognised by its fingerprint. Every other certificate is
+  // checked as ever; certificate checks are never turned off as such.
+  std::vector<std::string> trusted_key_pins{};
   // How long the browser may take to answer its first protocol message.
   std::chrono::milliseconds launch_timeout{30000};
-  // When set ("http://host[:port]", as origin_of() writes it), the browser
+  // When set ("http(s)://host[:port]", as origin_of() writes it), the browser
   // reaches this origin alone, directly, whatever the system's proxy: every
   // other request (a page's, a frame's, a worker's, a socket's, the
   // browser's own) is refused before it leaves this machine, and an

@@ -517,6 +517,14 @@ void Page::fail_on_error_documents(bool on) {
   session_->frames().fail_on_error_documents(on);
 }
 
+std::string Page::certificate(Ms timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  return operation("reading the certificate of", "the page", timeout, [&] {
+    session_->pump(deadline, [&] { return !session_->certificate().empty(); });
+    return session_->certificate();
+  });
+}
+
 std::vector<FrameLoadState> Page::frame_loads() const {
   std::vector<FrameLoadState> out;
   for (const auto& state : session_->frames().frame_states()) {

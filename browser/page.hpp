@@ -230,6 +230,12 @@ class Page : public LookupRoot {
   // more, unless that document reloads itself (a Refresh header or a meta
   // refresh). Operations that do not wait are not affected.
   void fail_on_error_documents(bool on);
+  // The DER of the certificate that the browser last reported for the
+  // page's top-level document, served or refused (a navigation that failed
+  // for its certificate reports it too). Waits up to `timeout` for the
+  // browser to report one; empty when it has not (a plain http document
+  // reports none).
+  std::string certificate(Ms timeout) const;
   // Every frame of the page that the browser has told of, with its load now.
   // Does not wait or ask the browser.
   std::vector<FrameLoadState> frame_loads() const;

@@ -1,5 +1,7 @@
 #include "browser/page_session.hpp"
 
+#include "browser/base64.hpp"
+
 namespace browser::detail {
 
 PageSession::PageSession(std::shared_ptr<Connection> connection, std::string target_id,
@@ -34,6 +36,10 @@ std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> con
   // failed; bodies are not kept.
   session->call("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
                 deadline);
+  // The certificate of the top-level document as the browser judged it,
+  // refused ones included: a server's own certificate is shown to a person
+  // by its fingerprint.
+  session->call("Security.enable", json::object(), deadline);
   // A background or unfocused headless tab still behaves as focused, so that
   // focus and blur handlers of the page run as they do for a person.
   session->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);
@@ -52,6 +58,13 @@ void PageSession::on_event(const std::string& method, const json& params) {
   navigation_.on_event(method, params);
   if (method == "Page.javascriptDialogOpening") {
     dialogs_.on_opening(params);
+  } else if (method == "Security.visibleSecurityStateChanged") {
+    const auto state = params.value("visibleSecurityState", json::object());
+    const auto chain =
+        state.value("certificateSecurityState", json::object()).value("certificate", json::array());
+    certificate_ = !chain.empty() && chain.front().is_string()
+                       ? base64_decode(chain.front().get<std::string>())
+                       : std::string();
   } else if (method == "Inspector.targetCrashed") {
     channel_.connection().fail_session(channel_.session_id(), "the page crashed");
   }

@@ -8,6 +8,7 @@
 // - navigation(): the main frame's navigations (navigation.hpp);
 // - input(): trusted keyboard and mouse events (input.hpp).
 // Everything here runs on the caller's thread.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,6 +44,14 @@ class PageSession {
     return channel_.call(method, std::move(params), deadline);
   }
 
+  // Dispatches the tab's events until `done()` or the deadline; false then.
+  bool pump(Clock::time_point deadline, const std::function<bool()>& done) {
+    return channel_.pump(deadline, done);
+  }
+  // The DER of the certificate that the browser last reported for the tab's
+  // top-level document (served or refused); empty when it reported none.
+  const std::string& certificate() const { return certificate_; }
+
   FrameContexts& frames() { return frames_; }
   Dialogs& dialogs() { return dialogs_; }
   Navigation& navigation() { return navigation_; }
@@ -56,6 +65,7 @@ class PageSession {
   SessionChannel channel_;
   std::string target_id_;
   bool shown_ = false;
+  std::string certificate_;
   // In this order: each piece refers to those above it.
   Dialogs dialogs_{channel_};
   FrameContexts frames_{channel_, dialogs_};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "browser/certificate.hpp"
 #include "text/dotted_quad.hpp"
 #include "text/white_space.hpp"
 
@@ -123,10 +124,16 @@ std::optional<std::string> unknown_option(CLI::App& app, const std::vector<std::
   return std::nullopt;
 }
 
+// A printer that serves its pages over https only.
+constexpr char kHttps[] = "https://";
+
 // A checked host[:port] in canonical form: an IPv4 host and the port read as
 // decimal numbers, whatever zeros pad them ("010.0.0.5:080" is
 // "10.0.0.5:80"); a DNS name as typed.
 std::string canonical_printer_address(std::string_view address) {
+  if (address.rfind(kHttps, 0) == 0) {
+    return kHttps + canonical_printer_address(address.substr(std::string_view(kHttps).size()));
+  }
   const std::size_t colon = address.find(':');
   const std::string_view host = address.substr(0, colon);
   std::string out = text_rule::canonical_dotted_quad(host).value_or(std::string(host));
@@ -144,6 +151,7 @@ std::string usage_line() {
 }
 
 bool is_printer_address(std::string_view text) {
+  if (text.rfind(kHttps, 0) == 0) text.remove_prefix(std::string_view(kHttps).size());
   const std::size_t colon = text.find(':');
   std::string_view host = text.substr(0, colon);
   if (colon != std::string_view::npos) {
@@ -181,9 +189,17 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   app.add_flag("--headful", request.headful, "브라우저 창을 보이게 실행");
   app.add_flag("--json", request.json, "프린터마다 결과를 JSON 한 줄로 출력");
   app.add_flag("--password-stdin", request.password_stdin, "비밀번호를 표준 입력의 첫 줄에서 읽음");
+  std::vector<std::string> trusted;
+  app.add_option("--trust-cert", trusted,
+                 "이 SHA-256 지문의 프린터 인증서를 신뢰함 (16진수, 여러 번 줄 수 있음)")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   const auto add_printer_option = [&](CLI::App* command) {
-    return command->add_option("--printer", printers, "프린터 주소 HOST[:PORT], 여러 번 줄 수 있음")
+    return command
+        ->add_option("--printer", printers,
+                     "프린터 주소 HOST[:PORT] 또는 https://HOST[:PORT], 여러 번 줄 수 있음")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -266,7 +282,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   for (const std::string& given : printers) {
     if (!is_printer_address(trimmed(given))) {
       return usage_error("프린터 주소 형식이 올바르지 않습니다: '" + given +
-                         "' (HOST 또는 HOST:PORT)");
+                         "' (HOST, HOST:PORT 또는 https://HOST[:PORT])");
     }
     // Checked, then used and listed once in one form.
     const std::string printer = canonical_printer_address(trimmed(given));
@@ -277,6 +293,17 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (request.printers.empty() && !request.all_printers) {
     return usage_error(std::string(kNoPrinterText) + " (--printer HOST[:PORT])");
+  }
+  for (const std::string& given : trusted) {
+    const std::optional<std::string> fingerprint = browser::normalized_fingerprint(trimmed(given));
+    if (!fingerprint) {
+      return usage_error("인증서 지문 형식이 올바르지 않습니다: '" + given +
+                         "' (--trust-cert: SHA-256 16진수 64자리, 콜론은 있어도 없어도 됨)");
+    }
+    if (std::find(request.trusted_certificates.begin(), request.trusted_certificates.end(),
+                  *fingerprint) == request.trusted_certificates.end()) {
+      request.trusted_certificates.push_back(*fingerprint);
+    }
   }
   request.admin_id = trimmed(request.admin_id);
   if (request.admin_id.empty()) return usage_error(kNoAdminIdText);

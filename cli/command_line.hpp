@@ -14,8 +14,9 @@ enum class Command { kUpdate, kDelete, kEntries, kPrinters };
 
 struct Request {
   Command command = Command::kPrinters;
-  // Trimmed, checked host[:port] addresses in canonical form (an IPv4 host and
-  // the port without padding zeros), in the order given, each once.
+  // Trimmed, checked host[:port] or https://host[:port] addresses in
+  // canonical form (an IPv4 host and the port without padding zeros), in the
+  // order given, each once.
   std::vector<std::string> printers;
   bool all_printers = false;  // update: the installed printer ports instead
   std::string target_name;    // trimmed, not empty for update and delete
@@ -25,6 +26,9 @@ struct Request {
   bool json = false;
   bool yes = false;
   bool password_stdin = false;
+  // --trust-cert: SHA-256 fingerprints of printer certificates to accept,
+  // "AA:BB:..." (browser::normalized_fingerprint), each once.
+  std::vector<std::string> trusted_certificates;
 };
 
 struct ParsedCommandLine {
@@ -48,9 +52,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 // The one-line synopsis printed with every usage error.
 std::string usage_line();
 
-// True for "host" or "host:port" and nothing else: host is an IPv4 address
-// (octets 0 to 255) or a DNS name (letters, digits, hyphens, dots), port is
-// 1 to 65535. No scheme, path, user, spaces or IPv6 literal.
+// True for "host" or "host:port", either after "https://", and nothing else:
+// host is an IPv4 address (octets 0 to 255) or a DNS name (letters, digits,
+// hyphens, dots), port is 1 to 65535. No other scheme, path, user, spaces or
+// IPv6 literal.
 bool is_printer_address(std::string_view text);
 
 // Shown for a bad --server-ip, as the window shows it.

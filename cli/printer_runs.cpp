@@ -9,6 +9,7 @@
 
 #include "automation/action_run.hpp"
 #include "automation/entry_listing.hpp"
+#include "automation/printer_certificate.hpp"
 #include "automation/stopped_run.hpp"
 #include "browser/errors.hpp"
 #include "cli/interrupt.hpp"
@@ -110,6 +111,7 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
       if (std::string_view(name) != "done") phase = name;
     };
     options.on_entry_ticked = [&outcome](const std::string& name) { outcome.entry = name; };
+    options.trusted_certificates = inputs.trusted_certificates;
     const auto start = std::chrono::steady_clock::now();
     try {
       if (inputs.command == Command::kEntries) {
@@ -125,6 +127,9 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
     } catch (const browser::TimeoutError& e) {
       outcome.timed_out = true;
       outcome.error = e.what();
+    } catch (const automation::UntrustedCertificate& e) {
+      outcome.error = std::string(e.what()) + " (신뢰하려면 --trust-cert " + e.fingerprint() +
+                      " 옵션을 추가하세요)";
     } catch (const std::exception& e) {
       outcome.error = e.what();
     }

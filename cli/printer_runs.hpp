@@ -34,6 +34,8 @@ struct RunInputs {
   std::string server_ip;  // update only
   bool headful = false;
   bool json = false;
+  // Fingerprints of printer certificates to accept (Request).
+  std::vector<std::string> trusted_certificates;
 };
 
 // Runs on each printer in turn. Logs the window's header and outcome lines

@@ -95,6 +95,7 @@ int run_program(const std::vector<std::string>& args,
   inputs.target_name = request.target_name;
   inputs.headful = request.headful;
   inputs.json = request.json;
+  inputs.trusted_certificates = request.trusted_certificates;
   if (request.command == Command::kUpdate) {
     inputs.server_ip = request.server_ip;
     if (inputs.server_ip.empty()) {

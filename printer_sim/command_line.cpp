@@ -28,10 +28,14 @@ std::string usage_text() {
   for (const std::string& name : scenario_names()) scenarios += "\n  " + name;
   return "usage: printer-sim [--host 127.0.0.1] [--port N] [--scenario NAME]... [--password PW]\n"
          "                   [--admin-id ID] [--delay-ms N] [--session-timeout S]\n"
-         "                   [--book-size N] [--away URL]\n"
+         "                   [--book-size N] [--away URL] [--tls | --tls-legacy]\n"
          "Serves a simulated printer web interface on loopback until SIGINT, SIGTERM\n"
          "or the end of standard input. --away: where the scenarios that lead elsewhere\n"
-         "lead (default http://127.0.0.2 on this port). Scenarios:" +
+         "lead (default http://127.0.0.2 on this port). --tls: HTTPS with a self-signed\n"
+         "certificate made at start, its SHA-256 fingerprint printed on the line after\n"
+         "the address (with the scenario https-redirect, http stays on the port and\n"
+         "the entry page leads to the https site on a port of its own); --tls-legacy:\n"
+         "the same, but only TLS 1.0 and 1.1. Scenarios:" +
          scenarios + "\n";
 }
 
@@ -49,6 +53,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (option == "--help" || option == "-h") {
       out.help = true;
+      continue;
+    }
+    if (!has_value && (option == "--tls" || option == "--tls-legacy")) {
+      out.options.tls = option == "--tls" ? Options::Tls::kOn : Options::Tls::kLegacy;
       continue;
     }
     const auto next = [&]() -> std::string {

@@ -1,7 +1,7 @@
 #pragma once
 // The printer-sim command line:
 //   printer-sim [--host 127.0.0.1] [--port N] [--scenario NAME]... [--password PW]
-//               [--admin-id ID] [--delay-ms N] [--session-timeout S]
+//               [--admin-id ID] [--delay-ms N] [--session-timeout S] [--tls | --tls-legacy]
 // Options also take the form --name=value.
 #include <string>
 #include <vector>

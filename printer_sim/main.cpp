@@ -1,5 +1,6 @@
 // printer-sim: the simulated printer as a program, for the demo and by-hand
-// checks. Prints "listening on http://HOST:PORT" first, then serves until
+// checks. Prints "listening on http(s)://HOST:PORT" first (with TLS, the
+// certificate's fingerprint on the next line), then serves until
 // SIGINT, SIGTERM or the end of standard input.
 #include <pthread.h>
 #include <signal.h>
@@ -70,6 +71,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "listening on " << simulator.base_url() << std::endl;
+  if (const auto fingerprint = simulator.certificate_fingerprint(); !fingerprint.empty()) {
+    std::cout << "certificate SHA-256 fingerprint: " << fingerprint << std::endl;
+    if (simulator.https_url() != simulator.base_url()) {
+      std::cout << "the entry page leads to " << simulator.https_url() << std::endl;
+    }
+  }
 
   if (stdin_can_signal_end()) std::thread(watch_stdin).detach();
   int received = 0;

@@ -36,6 +36,12 @@ struct Options {
   // The message of the scenario "stray-dialog"'s alert(); empty: the notice
   // these printers show. Tests give it text a page could hold.
   std::string stray_dialog_text{};
+  // HTTPS with a certificate of its own, made at start: kOn with the
+  // protocol versions of a current printer, kLegacy with only TLS 1.0 and
+  // 1.1. With the scenario "https-redirect", plain http stays at `port` and
+  // the https site listens on a port of its own, where the entry page leads.
+  enum class Tls { kOff, kOn, kLegacy };
+  Tls tls = Tls::kOff;
 };
 
 class Simulator {
@@ -56,7 +62,15 @@ class Simulator {
   int port() const;
   // "127.0.0.1:PORT": what the tool takes as the printer's address.
   std::string address() const;
-  std::string base_url() const;  // "http://127.0.0.1:PORT"
+  // "http://127.0.0.1:PORT", or "https://..." when this port serves TLS.
+  std::string base_url() const;
+  // Where the https site listens ("https://127.0.0.1:PORT"): base_url()'s
+  // port, or with "https-redirect" the port of its own. Without TLS: this
+  // port over https, where nothing answers TLS.
+  std::string https_url() const;
+  // The SHA-256 fingerprint of the certificate the https site presents
+  // ("AA:BB:..."); empty without TLS.
+  std::string certificate_fingerprint() const;
 
   std::vector<Entry> entries() const;
   bool admin_logged_in() const;

@@ -113,12 +113,13 @@ void static_page(httplib::Response& response, std::string_view page) {
   send_html(response, render_template(page, data));
 }
 
-void entry_page(Site& site, httplib::Response& response) {
+void entry_page(Site& site, const httplib::Request& request, httplib::Response& response) {
   if (site.scenarios.entry_redirect_away) {
     response.set_redirect(site.away_url + kEntryPath);
     return;
   }
-  if (site.scenarios.https_redirect) {
+  // The https site itself (a listener of its own) serves the page.
+  if (site.scenarios.https_redirect && request.ssl == nullptr) {
     response.set_redirect(site.https_url + kEntryPath);
     return;
   }
@@ -148,8 +149,8 @@ void add_web_routes(httplib::Server& server, Site& site) {
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
     response.set_redirect(kEntryPath);
   });
-  server.Get(kEntryPath, [&site](const httplib::Request&, httplib::Response& response) {
-    entry_page(site, response);
+  server.Get(kEntryPath, [&site](const httplib::Request& request, httplib::Response& response) {
+    entry_page(site, request, response);
   });
   server.Get(kFooterPath, [](const httplib::Request&, httplib::Response& response) {
     static_page(response, pages::footer_html);

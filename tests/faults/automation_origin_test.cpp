@@ -96,16 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, LedAwayTest,
                            return name;
                          });
 
-// A printer that answers its entry page with a redirect to https on its own
-// host asks for an encrypted connection; the run does not follow it.
 class OriginTest : public test_support::SimulatorTest {};
 
-TEST_F(OriginTest, RedirectToHttpsOnTheSameHostIsNamedAsSuch) {
-  start_simulator({"https-redirect"});
+// A printer that answers its entry page with a redirect to https on its own
+// host moves the run there (automation_https_test.cpp); a page that does so
+// later, once the run has typed, asks for what the run will not do.
+TEST_F(OriginTest, RedirectToHttpsOnTheSameHostAfterTheEntryIsNamedAsSuch) {
+  printer_sim::Options options;
+  options.scenarios = {"login-redirect-away"};
+  // Never reached: the run stops before.
+  options.away_url = "https://127.0.0.1:1";
+  start_simulator_with(options);
   const RunOutcome outcome = run_action("update", kTarget, kNewServer);
   ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.message(), "프린터가 HTTPS 연결을 요구합니다: https://" + sim().address());
-  EXPECT_EQ(sim().logins(), 0);
+  EXPECT_EQ(outcome.message(), "프린터가 HTTPS 연결을 요구합니다: https://127.0.0.1:1");
+  EXPECT_EQ(outcome.trace.launches.size(), 1u);
   expect_nothing_left(outcome.trace);
 }
 

@@ -247,8 +247,8 @@ TEST_F(AppRun, PrinterThatNeverAnswersEndsInTheTimeoutBox) {
   // The page never came, so the run waited its whole time-out after this
   // line with nothing logged. The line's own redraw is one turn; the rest
   // are the waits' redraw steps, which keep the window drawn and answering.
-  const QString waiting_line = QString::fromStdString(
-      "접속: http://" + printer.address() + "/web/guest/ko/websys/webArch/mainFrame.cgi");
+  const QString waiting_line = QString::fromStdString("접속: http://" + printer.address() +
+                                                      "/web/guest/ko/websys/webArch/mainFrame.cgi");
   ASSERT_TRUE(log().contains(waiting_line));
   EXPECT_GT(turns.by_last_line.at(waiting_line), 2);
 }
@@ -287,6 +287,52 @@ TEST_F(AppRun, OtherFailureEndsInTheErrorBoxAndTheSameInputsWorkOnceThePrinterAn
       updated = entry.protocol == "FTP" && entry.server == kNewServerIp;
   }
   EXPECT_TRUE(updated);
+  expect_browsers_gone();
+}
+
+// A printer whose http pages lead to https with its own certificate: the
+// window logs the failure and asks whether to trust it for this run instead
+// of showing the error box; "예" runs again from the start, header included,
+// trusting that certificate alone.
+TEST_F(AppRun, UntrustedCertificateIsOfferedAndTrustedForThisRunOnly) {
+  printer_sim::Options options = simulator_options();
+  options.tls = printer_sim::Options::Tls::kOn;
+  options.scenarios = {"https-redirect"};
+  printer_sim::Simulator sim(options);
+  add_test_entries(sim);
+  sim.start();
+  std::vector<printer_sim::Entry> expected = sim.entries();
+  for (auto& entry : expected) {
+    if (entry.name == kUpdateName) entry = {kUpdateName, "FTP", kNewServerIp, "/scan/gui"};
+  }
+  open_window(sim.address());
+  window_->target_name_var->setText(QString::fromStdString(kUpdateName));
+  const QString header = QStringLiteral("========== 실행 시작(서버이름만 수정) ==========");
+  const QString question = QStringLiteral("이 프린터의 인증서를 이번 실행에서만 신뢰할까요?\n\n") +
+                           QStringLiteral("127.0.0.1\nSHA-256: ") +
+                           QString::fromStdString(sim.certificate_fingerprint());
+
+  boxes_->answers = {true};
+  press("서버이름만 수정");
+
+  // The question instead of the error box, then the second run's success.
+  ASSERT_EQ(boxes_->calls.size(), 2u) << boxes_->calls.back().text.toStdString();
+  EXPECT_EQ(boxes_->calls[0].kind, "ask");
+  EXPECT_EQ(boxes_->calls[0].text, question);
+  EXPECT_EQ(boxes_->calls[1].kind, "info");
+  EXPECT_EQ(boxes_->calls[1].text, QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
+  // The header, the failure line, the header again, the success.
+  const QStringList lines = log();
+  ASSERT_EQ(lines.count(header), 2);
+  const auto second = lines.lastIndexOf(header);
+  EXPECT_TRUE(lines[second - 1].startsWith(
+      QStringLiteral("❌ 오류: 프린터의 HTTPS 인증서를 확인할 수 없습니다. 인증서 지문(SHA-256): ") +
+      QString::fromStdString(sim.certificate_fingerprint())))
+      << lines[second - 1].toStdString();
+  EXPECT_EQ(lines.last(), QStringLiteral("✅ 수정 완료(로그아웃 포함)"));
+  EXPECT_EQ(sim.entries(), expected);
+  EXPECT_EQ(sim.logins(), 1);
+  EXPECT_EQ(sim.logouts(), 1);
   expect_browsers_gone();
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -374,6 +375,46 @@ TEST_F(CliRuns, ProfileOfAKilledProgramGoesAtTheNextLaunch) {
       test_support::run_program(spawn({"entries", "--printer", next.address()}));
   EXPECT_EQ(result.status, 0) << result.err;
   expect_clean(result);
+}
+
+// A printer that serves https with its own certificate: refused until its
+// fingerprint is given, the failure line saying which option to add; given
+// (as a person may type it), the deletion goes through.
+TEST_F(CliRuns, HttpsPrinterIsTrustedOnlyByTheFingerprintGiven) {
+  printer_sim::Options options;
+  options.password = kAdminPassword;
+  options.tls = printer_sim::Options::Tls::kOn;
+  printer_sim::Simulator sim(options);
+  sim.start();
+  const std::string fingerprint = sim.certificate_fingerprint();
+  const std::vector<std::string> args{"delete", "--target",  "scan",
+                                      "--yes",  "--printer", sim.base_url()};
+
+  const ProgramResult refused = test_support::run_program(spawn(args));
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find("❌ 오류: 프린터의 HTTPS 인증서를 확인할 수 없습니다. 인증서 "
+                             "지문(SHA-256): " +
+                             fingerprint),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--trust-cert " + fingerprint), std::string::npos) << refused.err;
+  EXPECT_EQ(sim.logins(), 0);
+  EXPECT_EQ(describe(sim.entries()), describe(printer_sim::Simulator::seed_entries()));
+  expect_clean(refused);
+
+  std::string typed;
+  for (const char c : fingerprint) {
+    if (c != ':') typed.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  auto trusted_args = args;
+  trusted_args.insert(trusted_args.end(), {"--trust-cert", typed});
+  const ProgramResult trusted = test_support::run_program(spawn(trusted_args));
+  EXPECT_EQ(trusted.status, 0) << trusted.err;
+  EXPECT_EQ(describe(sim.entries()),
+            describe(without_entry(printer_sim::Simulator::seed_entries(), "scan")));
+  EXPECT_EQ(sim.logins(), 1);
+  EXPECT_EQ(sim.logouts(), 1);
+  expect_clean(trusted);
 }
 
 }  // namespace

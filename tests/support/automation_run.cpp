@@ -68,7 +68,9 @@ RunOutcome run(const RunRequest& request, const RunHooks& hooks) {
   automation::RunOptions options;
   options.browser_candidates = request.candidates;
   options.extra_browser_args = request.extra_browser_args;
+  options.trusted_certificates = request.trusted_certificates;
   options.on_launch = [&](long pid, const std::filesystem::path& profile_dir) {
+    outcome.trace.launches.emplace_back(pid, profile_dir);
     outcome.trace.pid = pid;
     outcome.trace.profile_dir = profile_dir;
     outcome.trace.command_line = command_line(pid);
@@ -115,6 +117,11 @@ void expect_nothing_left(const RunTrace& trace) {
         << "profile directory remains: " << trace.profile_dir;
     EXPECT_TRUE(processes_mentioning(trace.profile_dir.string()).empty())
         << "a process using the profile remains";
+  }
+  for (const auto& [pid, profile_dir] : trace.launches) {
+    EXPECT_FALSE(process_exists(pid)) << "browser process " << pid << " remains";
+    EXPECT_FALSE(std::filesystem::exists(profile_dir))
+        << "profile directory remains: " << profile_dir;
   }
 }
 

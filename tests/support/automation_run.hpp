@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/action_run.hpp"
@@ -24,6 +25,9 @@ struct RunTrace {
   // Dead, unreaped browser children of this process from earlier runs.
   std::vector<std::string> zombies_before;
   std::vector<std::string> phases;
+  // Every launch of the run (a run that starts over launches again), the
+  // last one also above.
+  std::vector<std::pair<long, std::filesystem::path>> launches;
 };
 
 struct RunRequest {
@@ -36,6 +40,7 @@ struct RunRequest {
   bool headful = false;
   std::vector<automation::BrowserLocation> candidates = chromium_candidates();
   std::vector<std::string> extra_browser_args;
+  std::vector<std::string> trusted_certificates;
 };
 
 struct RunOutcome {
@@ -64,7 +69,7 @@ RunOutcome run(const RunRequest& request, const RunHooks& hooks = {});
 
 // Expects that a browser was launched and that nothing of it remains: no
 // process, no child of this test process named like the browser, no process
-// mentioning the profile directory, no profile directory.
+// mentioning the profile directory, no profile directory; for every launch.
 void expect_nothing_left(const RunTrace& trace);
 
 }  // namespace test_support

@@ -26,7 +26,9 @@ printer_sim::Simulator& SimulatorTest::start_simulator_with(printer_sim::Options
 RunRequest SimulatorTest::request(const std::string& action, const std::string& target_name,
                                   const std::string& new_server_ip) const {
   RunRequest request;
-  request.printer_ip = sim_->address();
+  // A simulator that serves only https is named so, as an operator would.
+  const std::string base = sim_->base_url();
+  request.printer_ip = base.rfind("https://", 0) == 0 ? base : sim_->address();
   request.admin_pw = kAdminPassword;
   request.action = action;
   request.target_name = target_name;

@@ -269,6 +269,11 @@ TEST(CliCommandLine, PrinterAddresses) {
       {"1.2.3.4:80:81", false},
       {"1.2.3.4:+80", false},
       {"http://1.2.3.4", false},
+      {"https://1.2.3.4", true},
+      {"https://printer.local:8443", true},
+      {"https://", false},
+      {"https://1.2.3.4/web", false},
+      {"https://https://1.2.3.4", false},
       {"1.2.3.4/web", false},
       {"user@1.2.3.4", false},
       {"[::1]:80", false},
@@ -283,6 +288,28 @@ TEST(CliCommandLine, PrinterAddresses) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cli::is_printer_address(c.text), c.ok) << c.text;
+  }
+}
+
+TEST(CliCommandLine, TrustedCertificatesAndHttpsPrinters) {
+  const std::string fingerprint =
+      "49:1C:30:19:5C:A7:56:59:BC:3C:A2:31:44:A0:88:A4:B9:26:9B:91:DE:38:6B:6C:FA:11:EA:A4:3E:E4:"
+      "CC:"
+      "75";
+  const std::string bare_lower = "491c30195ca75659bc3ca23144a088a4b9269b91de386b6cfa11eaa43ee4cc75";
+  const ParsedCommandLine parsed = cli::parse_command_line(
+      {"update", "--target", "scan", "--printer", "https://010.0.0.5:08443", "--trust-cert",
+       bare_lower, "--trust-cert", fingerprint, "--trust-cert", "AA" + fingerprint.substr(2)});
+  ASSERT_EQ(parsed.outcome, Outcome::kRun) << parsed.text;
+  EXPECT_EQ(parsed.request.printers, std::vector<std::string>{"https://10.0.0.5:8443"});
+  EXPECT_EQ(parsed.request.trusted_certificates,
+            (std::vector<std::string>{fingerprint, "AA" + fingerprint.substr(2)}));
+
+  for (const std::string& bad : {bare_lower.substr(2), bare_lower + "zz", std::string("sha256")}) {
+    const ParsedCommandLine refused = cli::parse_command_line(
+        {"update", "--target", "scan", "--printer", "10.0.0.5", "--trust-cert", bad});
+    EXPECT_EQ(refused.outcome, Outcome::kUsageError) << bad;
+    EXPECT_NE(refused.text.find("--trust-cert"), std::string::npos) << refused.text;
   }
 }
 

@@ -13,6 +13,9 @@ TEST(PrinterSimCommandLine, DefaultsAndEveryOption) {
   EXPECT_EQ(none.options.port, 0);
   EXPECT_EQ(none.options.delay_ms, 300);
   EXPECT_TRUE(none.options.scenarios.empty());
+  EXPECT_EQ(none.options.tls, Options::Tls::kOff);
+  EXPECT_EQ(parse_command_line({"--tls"}).options.tls, Options::Tls::kOn);
+  EXPECT_EQ(parse_command_line({"--tls-legacy"}).options.tls, Options::Tls::kLegacy);
 
   const CommandLine all =
       parse_command_line({"--host", "127.0.0.2", "--port=8080", "--scenario", "slow",
@@ -34,6 +37,7 @@ TEST(PrinterSimCommandLine, RefusesBadInput) {
   const std::vector<std::vector<std::string>> bad = {
       {"--scenario", "no-such-thing"},
       {"--port", "70000"},
+      {"--tls=yes"},
       {"--port", "-1"},
       {"--port", "12a"},
       {"--port"},
