@@ -109,8 +109,7 @@ std::string joined(const std::vector<std::string>& items) {
 class Fleet {
  public:
   Fleet(const std::filesystem::path& program, const RunInputs& inputs,
-        const std::vector<std::string>& printers, int jobs, automation::Log& log,
-        std::ostream& out)
+        const std::vector<std::string>& printers, int jobs, automation::Log& log, std::ostream& out)
       : program_(program),
         inputs_(inputs),
         printers_(printers),
@@ -172,10 +171,10 @@ class Fleet {
     Member& started = *member;
     members_[index] = std::move(member);
     ++running_;
-    started.out_reader = std::thread(read_stream, std::ref(started.process), Stream::kOut, index,
-                                     std::ref(events_));
-    started.err_reader = std::thread(read_stream, std::ref(started.process), Stream::kErr, index,
-                                     std::ref(events_));
+    started.out_reader =
+        std::thread(read_stream, std::ref(started.process), Stream::kOut, index, std::ref(events_));
+    started.err_reader =
+        std::thread(read_stream, std::ref(started.process), Stream::kErr, index, std::ref(events_));
   }
 
   void take(std::size_t index, Stream stream, const std::string& bytes) {
@@ -219,7 +218,8 @@ class Fleet {
       outcome.names.clear();
       if (!member->result) outcome.error = "중단됨(" + std::string(request) + ")";
     } else if (!member->result) {
-      outcome.error = "실행 프로세스가 결과 없이 끝났습니다(종료 상태 " + std::to_string(status) + ")";
+      outcome.error =
+          "실행 프로세스가 결과 없이 끝났습니다(종료 상태 " + std::to_string(status) + ")";
       log_.log(printer + " | ❌ 오류: " + outcome.error);
     }
     finish(index, std::move(outcome));
@@ -280,8 +280,7 @@ std::vector<std::string> member_arguments(const RunInputs& inputs, const std::st
   return args;
 }
 
-std::vector<PrinterOutcome> run_fleet(const std::filesystem::path& program,
-                                      const RunInputs& inputs,
+std::vector<PrinterOutcome> run_fleet(const std::filesystem::path& program, const RunInputs& inputs,
                                       const std::vector<std::string>& printers, int jobs,
                                       automation::Log& log, std::ostream& out) {
   return Fleet(program, inputs, printers, jobs, log, out).run();

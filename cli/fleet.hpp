@@ -39,8 +39,7 @@ std::vector<std::string> member_arguments(const RunInputs& inputs, const std::st
 // Returns the outcomes of the printers started, in the order of `printers`.
 // Blocks for the runs. Throws std::system_error when no thread can be
 // started.
-std::vector<PrinterOutcome> run_fleet(const std::filesystem::path& program,
-                                      const RunInputs& inputs,
+std::vector<PrinterOutcome> run_fleet(const std::filesystem::path& program, const RunInputs& inputs,
                                       const std::vector<std::string>& printers, int jobs,
                                       automation::Log& log, std::ostream& out);
 

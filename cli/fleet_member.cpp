@@ -13,7 +13,7 @@ namespace {
 
 // Every name stop_request() gives, on either system.
 constexpr const char* kKnownReasons[] = {
-    "Ctrl-C(SIGINT)", "SIGTERM", "SIGHUP",         "SIGQUIT",         "signal",
+    "Ctrl-C(SIGINT)", "SIGTERM",    "SIGHUP",         "SIGQUIT",         "signal",
     "Ctrl-C",         "Ctrl-Break", "console closed", "system shutdown",
 };
 

@@ -71,7 +71,8 @@ std::optional<PrinterOutcome> read_member_record(const std::string& printer,
     }
     outcome.elapsed = std::chrono::milliseconds(record.at("elapsed_ms").get<long long>());
     outcome.timed_out = record.value("timed_out", false);
-    if (record.contains("names")) outcome.names = record.at("names").get<std::vector<std::string>>();
+    if (record.contains("names"))
+      outcome.names = record.at("names").get<std::vector<std::string>>();
     if (record.contains("entry")) outcome.entry = record.at("entry").get<std::string>();
     return outcome;
   } catch (const nlohmann::json::exception&) {

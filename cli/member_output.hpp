@@ -40,7 +40,6 @@ std::string member_log_message(const std::string& printer, std::string_view line
 // The outcome in a member's JSON line (write_result with `json` and
 // `fleet_member`), for `printer` whatever the line names. Nothing when `line`
 // is not such a line. Never throws but std::bad_alloc.
-std::optional<PrinterOutcome> read_member_record(const std::string& printer,
-                                                 std::string_view line);
+std::optional<PrinterOutcome> read_member_record(const std::string& printer, std::string_view line);
 
 }  // namespace cli

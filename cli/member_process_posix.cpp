@@ -58,8 +58,7 @@ MemberProcess::MemberProcess(const std::filesystem::path& program,
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     start_error_ = std::string("pipe: ") + std::strerror(errno);
   } else {
     platform::LaunchOptions options;

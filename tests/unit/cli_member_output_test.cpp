@@ -25,7 +25,8 @@ TEST(CliMemberOutput, LogLinesNameTheirPrinterAndStayOneHarmlessLine) {
       {"another printer's line cannot be forged", "[01:02:03] 10.0.0.6 | ✅ 수정 완료",
        "10.0.0.5 | 10.0.0.6 | ✅ 수정 완료"},
       {"no carriage return to overwrite the line, no terminal control",
-       "[01:02:03] a\r[01:02:04] 10.0.0.6 | b\x1b[2K\u202e", "10.0.0.5 | a\\x0d[01:02:04] 10.0.0.6 | b\\x1b[2K\\u202e"},
+       "[01:02:03] a\r[01:02:04] 10.0.0.6 | b\x1b[2K\u202e",
+       "10.0.0.5 | a\\x0d[01:02:04] 10.0.0.6 | b\\x1b[2K\\u202e"},
       {"a stamp-like prefix that is not one stays", "[1:02:03] x", "10.0.0.5 | [1:02:03] x"},
   };
   for (const auto& c : cases) {
@@ -56,7 +57,8 @@ TEST(CliMemberOutput, OnlyAWholeResultLineIsAResult) {
   EXPECT_FALSE(ok->entry.has_value());
 
   const std::optional<cli::PrinterOutcome> timed_out = cli::read_member_record(
-      "10.0.0.5", R"({"ok":false,"error":"대기 시간 초과","elapsed_ms":5,"entry":"scan","timed_out":true})");
+      "10.0.0.5",
+      R"({"ok":false,"error":"대기 시간 초과","elapsed_ms":5,"entry":"scan","timed_out":true})");
   ASSERT_TRUE(timed_out.has_value());
   EXPECT_TRUE(timed_out->timed_out);
   EXPECT_EQ(timed_out->error, "대기 시간 초과");

@@ -28,11 +28,15 @@ TEST(CliPrintersFile, Lines) {
        {"10.0.0.5", "010.0.0.6:080"},
        ""},
       {"nothing but comments", "# none yet\n\n", {}, ""},
-      {"a bad line is named by its number", "10.0.0.5\n\n# x\nhttp://10.0.0.6\n", {},
+      {"a bad line is named by its number",
+       "10.0.0.5\n\n# x\nhttp://10.0.0.6\n",
+       {},
        "4번째 줄: 프린터 주소 형식이 올바르지 않습니다: 'http://10.0.0.6'"},
       {"two on one line", "10.0.0.5 10.0.0.6\n", {}, "1번째 줄"},
       {"port 0", "10.0.0.5\n10.0.0.6:0\n", {}, "2번째 줄"},
-      {"a control sequence is quoted escaped", "\x1b[2J10.0.0.5\n", {},
+      {"a control sequence is quoted escaped",
+       "\x1b[2J10.0.0.5\n",
+       {},
        "1번째 줄: 프린터 주소 형식이 올바르지 않습니다: '\\x1b[2J10.0.0.5'"},
   };
   for (const auto& c : cases) {
@@ -59,8 +63,8 @@ TEST(CliPrintersFile, CombinedWithPrinterOptions) {
   EXPECT_EQ(parsed.request.printers,
             (std::vector<std::string>{"10.0.0.5", "10.0.0.7", "10.0.0.9", "10.0.0.6"}));
 
-  const cli::ParsedCommandLine missing = cli::parse_command_line(
-      {"entries", "--printers-file", (dir.path() / "none.txt").string()});
+  const cli::ParsedCommandLine missing =
+      cli::parse_command_line({"entries", "--printers-file", (dir.path() / "none.txt").string()});
   EXPECT_EQ(missing.outcome, Outcome::kUsageError);
   EXPECT_NE(missing.text.find("none.txt"), std::string::npos) << missing.text;
 
