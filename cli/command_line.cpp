@@ -196,10 +196,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   std::string jobs;
   const auto add_fleet_options = [&](CLI::App* command) {
     command->add_option("--jobs", jobs, "동시에 실행할 프린터 수 (기본값: 1, 최대 32)")
+        ->type_name("N")
         ->expected(1);
     return command
         ->add_option("--printers-file", printers_file,
                      "프린터 주소 파일: 한 줄에 HOST[:PORT] 하나, # 뒤는 주석")
+        ->type_name("FILE")
         ->expected(1);
   };
   // The process a fleet starts for one of its printers (fleet.hpp).
