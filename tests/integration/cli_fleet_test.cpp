@@ -19,6 +19,7 @@
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/cli_program.hpp"
+#include "tests/support/waiter.hpp"
 
 namespace {
 
@@ -41,6 +42,10 @@ class CliFleet : public ::testing::Test {
     fs::create_directories(tmp_);
   }
   void TearDown() override {
+    // After a failed test a killed program's browsers may still be ending
+    // (they end with their pipe): their profiles are removed once they have.
+    test_support::Waiter().wait_for(
+        [this] { return automation_test::processes_mentioning(tmp_.string()).empty(); }, 30s);
     std::error_code ignored;
     fs::remove_all(tmp_, ignored);
   }
