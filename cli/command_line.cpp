@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "browser/certificate.hpp"
+#include "cli/printers_file.hpp"
 #include "text/dotted_quad.hpp"
 #include "text/white_space.hpp"
 
@@ -30,7 +31,8 @@ constexpr char kFooter[] =
     "종료 코드: 0 모두 성공, 1 하나 이상 실패, 2 잘못된 사용, 130 중단(Ctrl-C, SIGTERM).\n"
     "\n"
     "예: TAVEMIR_PASSWORD=... tavemir-cli update --target scan --printer 192.168.0.21 \\\n"
-    "      --printer 192.168.0.22 --printer 192.168.0.23:8080";
+    "      --printer 192.168.0.22 --printer 192.168.0.23:8080\n"
+    "    tavemir-cli update --target scan --printers-file printers.txt --jobs 4";
 
 bool all_digits(std::string_view text) {
   return !text.empty() &&
@@ -205,24 +207,44 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   };
 
+  // Many printers: a file of them, and how many run at once.
+  std::string printers_file;
+  std::string jobs;
+  const auto add_fleet_options = [&](CLI::App* command) {
+    command->add_option("--jobs", jobs, "동시에 실행할 프린터 수 (기본값: 1, 최대 32)")
+        ->type_name("N")
+        ->expected(1);
+    return command
+        ->add_option("--printers-file", printers_file,
+                     "프린터 주소 파일: 한 줄에 HOST[:PORT] 하나, # 뒤는 주석")
+        ->type_name("FILE")
+        ->expected(1);
+  };
+  // The process a fleet starts for one of its printers (fleet.hpp).
+  app.add_flag("--fleet-member", request.fleet_member)->group("");
+
   CLI::App* update =
       app.add_subcommand("update", "대상 항목의 폴더 수신처를 FTP로, 서버 이름을 새 IP로");
   update->add_option("--target", request.target_name, "주소록 항목 이름")->expected(1);
   CLI::Option* server_option =
       update->add_option("--server-ip", server_ip, "새 FTP 서버 IP (기본값: 이 PC의 IP)");
   CLI::Option* update_printers = add_printer_option(update);
+  CLI::Option* update_printers_file = add_fleet_options(update);
   update->add_flag("--all-printers", request.all_printers, "이 PC에 설치된 프린터 포트 모두")
-      ->excludes(update_printers);
+      ->excludes(update_printers)
+      ->excludes(update_printers_file);
 
   CLI::App* remove =
       app.add_subcommand("delete", "대상 항목 삭제 (--yes가 없으면 터미널에서 확인)");
   remove->add_option("--target", request.target_name, "주소록 항목 이름")->expected(1);
   add_printer_option(remove);
+  add_fleet_options(remove);
   remove->add_flag("--yes", request.yes, "확인 질문 없이 삭제");
 
   CLI::App* entries =
       app.add_subcommand("entries", "주소록 항목 이름을 한 줄에 하나씩 출력 (읽기만 함)");
   add_printer_option(entries);
+  add_fleet_options(entries);
 
   CLI::App* printers_command =
       app.add_subcommand("printers", "설치된 프린터 포트의 IP와 이 PC의 IP 출력");
@@ -278,18 +300,27 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     return {ParsedCommandLine::Outcome::kRun, request, {}};
   }
 
+  // Checked, then used and listed once in one form.
+  const auto add_printer = [&request](const std::string& checked) {
+    const std::string printer = canonical_printer_address(checked);
+    if (std::find(request.printers.begin(), request.printers.end(), printer) ==
+        request.printers.end()) {
+      request.printers.push_back(printer);
+    }
+  };
   // The window's order: printer, administrator, target, server address.
   for (const std::string& given : printers) {
     if (!is_printer_address(trimmed(given))) {
       return usage_error("프린터 주소 형식이 올바르지 않습니다: '" + given +
                          "' (HOST, HOST:PORT 또는 https://HOST[:PORT])");
     }
-    // Checked, then used and listed once in one form.
-    const std::string printer = canonical_printer_address(trimmed(given));
-    if (std::find(request.printers.begin(), request.printers.end(), printer) ==
-        request.printers.end()) {
-      request.printers.push_back(printer);
-    }
+    add_printer(trimmed(given));
+  }
+  const CLI::App& command = *app.get_subcommands().front();
+  if (command.count("--printers-file") > 0) {
+    const PrintersFile file = read_printers_file(printers_file);
+    if (!file.error.empty()) return usage_error(file.error);
+    for (const std::string& printer : file.printers) add_printer(printer);
   }
   if (request.printers.empty() && !request.all_printers) {
     return usage_error(std::string(kNoPrinterText) + " (--printer HOST[:PORT])");
@@ -310,6 +341,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   if (request.command != Command::kEntries) {
     request.target_name = trimmed(request.target_name);
     if (request.target_name.empty()) return usage_error(std::string(kNoTargetText) + " (--target)");
+  }
+  if (command.count("--jobs") > 0) {
+    const std::string given = trimmed(jobs);
+    if (!number_at_most(given, kMaxJobs) || given.find_first_not_of('0') == std::string::npos) {
+      return usage_error("--jobs: 1에서 " + std::to_string(kMaxJobs) + " 사이의 수를 주세요.");
+    }
+    request.jobs = std::stoi(given);
   }
   if (request.command == Command::kUpdate && server_ip_given) {
     const std::optional<std::string> canonical =

@@ -1,8 +1,8 @@
 #pragma once
 // The command line of tavemir-cli: what to do, on which printers, with which
 // inputs. Parsing checks everything that can be checked without the network
-// or the operating system, with the window's texts where the window has a
-// check of its own, so that a bad input ends the program before any browser
+// (a --printers-file is read), with the window's texts where the window has
+// a check of its own, so that a bad input ends the program before any browser
 // starts.
 #include <string>
 #include <string_view>
@@ -16,7 +16,8 @@ struct Request {
   Command command = Command::kPrinters;
   // Trimmed, checked host[:port] or https://host[:port] addresses in
   // canonical form (an IPv4 host and the port without padding zeros), in the
-  // order given, each once.
+  // order given, each once: those of --printer first, then those of
+  // --printers-file.
   std::vector<std::string> printers;
   bool all_printers = false;  // update: the installed printer ports instead
   std::string target_name;    // trimmed, not empty for update and delete
@@ -29,7 +30,15 @@ struct Request {
   // --trust-cert: SHA-256 fingerprints of printer certificates to accept,
   // "AA:BB:..." (browser::normalized_fingerprint), each once.
   std::vector<std::string> trusted_certificates;
+  // update, delete, entries: how many printers run at once, each in a process
+  // of its own (1 to kMaxJobs).
+  int jobs = 1;
+  // Set by a fleet's parent on the process it starts for one printer
+  // (fleet.hpp); not in the help.
+  bool fleet_member = false;
 };
+
+inline constexpr int kMaxJobs = 32;
 
 struct ParsedCommandLine {
   enum class Outcome {

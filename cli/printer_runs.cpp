@@ -17,8 +17,6 @@
 
 namespace cli {
 
-namespace {
-
 const char* action_name(Command command) {
   switch (command) {
     case Command::kUpdate:
@@ -32,6 +30,8 @@ const char* action_name(Command command) {
   }
   return "printers";
 }
+
+namespace {
 
 void log_header(const RunInputs& inputs, const std::string& printer, automation::Log& log) {
   switch (inputs.command) {
@@ -88,6 +88,7 @@ void write_json_line(const RunInputs& inputs, const PrinterOutcome& outcome, std
   };
   if (inputs.command == Command::kEntries) line["names"] = outcome.names;
   if (outcome.entry) line["entry"] = *outcome.entry;
+  if (inputs.fleet_member) line["timed_out"] = outcome.timed_out;
   // Page texts are not ours: a stray byte must not lose the whole line.
   out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
 }
@@ -150,16 +151,7 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
       log.log(std::string(outcome.timed_out ? "❌ 타임아웃: " : "❌ 오류: ") + outcome.error);
     }
 
-    if (inputs.json) {
-      write_json_line(inputs, outcome, out);
-    } else if (inputs.command == Command::kEntries && outcome.ok) {
-      for (const std::string& name : outcome.names) {
-        if (printers.size() > 1) out << printer << '\t';
-        // Whole, but never a second line or a terminal's control sequence.
-        out << text_rule::printer_name(name) << '\n';
-      }
-      out << std::flush;
-    }
+    write_result(inputs, outcome, printers.size() > 1, out);
     outcomes.push_back(std::move(outcome));
   }
   if (const char* request = stop_request();
@@ -171,6 +163,20 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
     log.log("❌ 중단됨(" + std::string(request) + "): 실행하지 않은 프린터: " + rest);
   }
   return outcomes;
+}
+
+void write_result(const RunInputs& inputs, const PrinterOutcome& outcome, bool several_printers,
+                  std::ostream& out) {
+  if (inputs.json) {
+    write_json_line(inputs, outcome, out);
+  } else if (inputs.command == Command::kEntries && outcome.ok) {
+    for (const std::string& name : outcome.names) {
+      if (several_printers) out << outcome.printer << '\t';
+      // Whole, but never a second line or a terminal's control sequence.
+      out << text_rule::printer_name(name) << '\n';
+    }
+    out << std::flush;
+  }
 }
 
 void write_summary(const std::vector<PrinterOutcome>& outcomes, std::ostream& out) {

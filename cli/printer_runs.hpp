@@ -36,6 +36,9 @@ struct RunInputs {
   bool json = false;
   // Fingerprints of printer certificates to accept (Request).
   std::vector<std::string> trusted_certificates;
+  // This process is a fleet's member: its JSON line also says whether the run
+  // timed out, for the parent's table.
+  bool fleet_member = false;
 };
 
 // Runs on each printer in turn. Logs the window's header and outcome lines
@@ -47,6 +50,14 @@ struct RunInputs {
 std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
                                             const std::vector<std::string>& printers,
                                             automation::Log& log, std::ostream& out);
+
+// What run_on_printers writes to `out` for one run that has ended: its JSON
+// line, or for entries its names ("printer<TAB>name" when `several_printers`).
+void write_result(const RunInputs& inputs, const PrinterOutcome& outcome, bool several_printers,
+                  std::ostream& out);
+
+// The name of a command as the JSON lines and the command line spell it.
+const char* action_name(Command command);
 
 // The closing table of printers and outcomes, tab-separated, with a heading;
 // one line per printer, whatever its failure's message holds.

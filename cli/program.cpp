@@ -3,11 +3,14 @@
 #include <iostream>
 
 #include "cli/command_line.hpp"
+#include "cli/fleet.hpp"
+#include "cli/fleet_member.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/printer_runs.hpp"
 #include "cli/stderr_log.hpp"
 #include "cli/terminal.hpp"
 #include "host/host_discovery.hpp"
+#include "platform/processes.hpp"
 #include "text/dotted_quad.hpp"
 #include "text/white_space.hpp"
 
@@ -37,10 +40,31 @@ int stopped_before_runs(StderrLog& log) {
   return kStopped;
 }
 
+// The window's line for a port look-up that did not run to its end.
+std::string port_query_failure_line(const host::PortQuery& query) {
+  return "프린터 포트 조회 실패: " + query.failure;
+}
+
 int list_printers(const Request& request) {
-  const std::vector<std::string> printers = host::get_installed_printer_ips();
+  const host::PortQuery query = host::look_up_installed_printer_ips();
+  const std::vector<std::string>& printers = query.addresses;
   const std::string local_ip = host::get_local_ip();
   if (stop_requested()) return kStopped;
+  if (!query.failure.empty()) {
+    // Not "no ports": the operator must be able to tell the two apart.
+    StderrLog().log(port_query_failure_line(query));
+    if (request.json) {
+      std::cout << nlohmann::json{{"printers", printers},
+                                  {"local_ip", local_ip},
+                                  {"error", port_query_failure_line(query)}}
+                       .dump()
+                << '\n';
+    } else {
+      std::cout << "내 PC IP 자동 감지: " << local_ip << '\n';
+    }
+    std::cout << std::flush;
+    return 1;
+  }
   if (request.json) {
     std::cout << nlohmann::json{{"printers", printers}, {"local_ip", local_ip}}.dump() << '\n';
   } else {
@@ -82,8 +106,13 @@ int run_program(const std::vector<std::string>& args,
   if (request.all_printers) {
     // The installed ports only: the window's fallback address names no
     // printer of this office.
-    printers = host::get_installed_printer_ips();
+    const host::PortQuery query = host::look_up_installed_printer_ips();
     if (stop_requested()) return stopped_before_runs(log);
+    if (!query.failure.empty()) {
+      log.log(port_query_failure_line(query));
+      return 1;
+    }
+    printers = query.addresses;
     if (printers.empty()) {
       return usage_error("이 PC에 설치된 프린터 포트(IPv4)가 없습니다. --printer로 지정하세요.");
     }
@@ -96,6 +125,7 @@ int run_program(const std::vector<std::string>& args,
   inputs.headful = request.headful;
   inputs.json = request.json;
   inputs.trusted_certificates = request.trusted_certificates;
+  inputs.fleet_member = request.fleet_member;
   if (request.command == Command::kUpdate) {
     inputs.server_ip = request.server_ip;
     if (inputs.server_ip.empty()) {
@@ -132,6 +162,8 @@ int run_program(const std::vector<std::string>& args,
     if (stop_requested()) return stopped_before_runs(log);
     if (!line) return usage_error("--password-stdin: 표준 입력에서 비밀번호를 읽지 못했습니다.");
     inputs.password = *line;
+    // What follows on a member's input is its parent's word.
+    if (request.fleet_member && !stdin_is_terminal()) watch_parent_for_stop();
   } else if (environment_password) {
     inputs.password = *environment_password;
   } else if (stdin_is_terminal()) {
@@ -147,7 +179,18 @@ int run_program(const std::vector<std::string>& args,
   if (printers.size() > 1) {
     log.log("프린터 " + std::to_string(printers.size()) + "대: " + joined(printers));
   }
-  const std::vector<PrinterOutcome> outcomes = run_on_printers(inputs, printers, log, std::cout);
+  std::vector<PrinterOutcome> outcomes;
+  if (request.jobs > 1 && !request.fleet_member) {
+    // The members read it as one line.
+    if (inputs.password.find_first_of("\r\n") != std::string::npos) {
+      return usage_error("비밀번호에 줄바꿈이 있어 --jobs로 실행할 수 없습니다.");
+    }
+    const std::filesystem::path program = platform::current_executable();
+    if (program.empty()) return usage_error("--jobs: 이 프로그램의 경로를 알 수 없습니다.");
+    outcomes = run_fleet(program, inputs, printers, request.jobs, log, std::cout);
+  } else {
+    outcomes = run_on_printers(inputs, printers, log, std::cout);
+  }
   if (!request.json && request.command != Command::kEntries) write_summary(outcomes, std::cout);
   std::size_t succeeded = 0;
   for (const PrinterOutcome& outcome : outcomes) succeeded += outcome.ok ? 1 : 0;

@@ -2,6 +2,7 @@
 // What the system knows of other processes. The listing and the readers are
 // Linux only (they read /proc); process_state() is on every platform.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ ProcessState process_state(long pid);
 
 // This process's id.
 long current_process_id() noexcept;
+
+// The full path of this process's executable (Linux: /proc/self/exe; Windows:
+// the module's file name); empty when the system does not say. Never throws
+// but std::bad_alloc.
+std::filesystem::path current_executable();
 
 // When process `pid` started, in the system's own units (Linux: clock ticks
 // after boot, field 22 of /proc/PID/stat; Windows: its creation time, as

@@ -61,6 +61,12 @@ long current_process_id() noexcept {
   return static_cast<long>(::getpid());
 }
 
+std::filesystem::path current_executable() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}
+
 std::optional<std::uint64_t> process_start_time(long pid) noexcept {
   try {
     if (pid <= 0) return std::nullopt;

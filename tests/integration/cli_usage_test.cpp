@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::lines_of;
-using test_support::ProgramResult;
 using test_support::ProgramLaunch;
+using test_support::ProgramResult;
 
 constexpr char kSecret[] = "cli-usage-Secret-4711";
 
@@ -133,6 +133,53 @@ TEST_F(CliUsage, PrintersListsThePortsAndThisPcAsTheWindowWouldAndHidesThePasswo
   const auto parsed = nlohmann::json::parse(json.out);
   EXPECT_EQ(parsed.at("printers"), nlohmann::json({"10.0.0.10", "192.168.0.9"}));
   EXPECT_EQ(parsed.at("local_ip"), local_ip);
+}
+
+// A look-up that failed is not a PC without printers: both say why, as the
+// window logs it, and fail.
+TEST_F(CliUsage, FailedPortLookUpSaysWhyInsteadOfReportingNoPorts) {
+  const struct {
+    const char* what;
+    const char* script;  // the fake lpstat; none: there is no lpstat
+    const char* line;
+  } cases[] = {
+      {"non-zero exit", "#!/bin/sh\necho 'lpstat: scheduler not responding' >&2\nexit 3\n",
+       "프린터 포트 조회 실패: lpstat 종료 코드 3"},
+      {"missing", nullptr, "프린터 포트 조회 실패: lpstat 실행 불가(없거나 시작되지 않음)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "bin");
+    fs::create_directories(dir_ / "bin");
+    if (c.script != nullptr) {
+      std::ofstream(dir_ / "bin" / "lpstat") << c.script;
+      fs::permissions(dir_ / "bin" / "lpstat", fs::perms::owner_all);
+    }
+    const auto only_bin = [this](ProgramLaunch launch) {
+      launch.env["PATH"] = (dir_ / "bin").string();
+      return launch;
+    };
+    const std::string stamped_line = std::string("] ") + c.line + "\n";
+
+    const ProgramResult text = test_support::run_program(only_bin(spawn({"printers"})));
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.err.find(stamped_line), std::string::npos) << text.err;
+    EXPECT_EQ(lines_of(text.out),
+              std::vector<std::string>{"내 PC IP 자동 감지: " + host::get_local_ip()});
+
+    const ProgramResult json = test_support::run_program(only_bin(spawn({"printers", "--json"})));
+    EXPECT_EQ(json.status, 1);
+    const auto parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed.at("error"), c.line);
+    EXPECT_TRUE(parsed.at("printers").empty());
+
+    const ProgramResult all = test_support::run_program(only_bin(
+        spawn({"update", "--target", "scan", "--server-ip", "10.0.0.1", "--all-printers"})));
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.err.find(stamped_line), std::string::npos) << all.err;
+    EXPECT_TRUE(all.out.empty()) << all.out;
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  }
 }
 
 TEST_F(CliUsage, AllPrintersWithNoInstalledPortExitsTwoWithoutTheFallbackAddress) {

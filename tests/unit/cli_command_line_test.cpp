@@ -25,6 +25,7 @@ struct Case {
   std::string server_ip = "";
   std::string admin = "admin";
   bool json = false, headful = false, yes = false, stdin_password = false, all = false;
+  int jobs = 1;
 };
 
 TEST(CliCommandLine, ArgumentCases) {
@@ -112,6 +113,21 @@ TEST(CliCommandLine, ArgumentCases) {
        "",
        "admin",
        true},
+      {"--jobs",
+       {"delete", "--target", "scan", "--jobs", "04", "--printer", "10.0.0.5", "--yes"},
+       Outcome::kRun,
+       "",
+       Command::kDelete,
+       {"10.0.0.5"},
+       "scan",
+       "",
+       "admin",
+       false,
+       false,
+       true,
+       false,
+       false,
+       4},
       {"printers", {"printers"}, Outcome::kRun, "", Command::kPrinters},
       {"help", {"--help"}, Outcome::kHelp},
       {"a command's help", {"delete", "--help"}, Outcome::kHelp},
@@ -179,6 +195,19 @@ TEST(CliCommandLine, ArgumentCases) {
        {"update", "--target", "a", "--printer", "10.0.0.5", "--server-ip", ""},
        Outcome::kUsageError,
        "서버 IP 형식이 올바르지 않습니다."},
+      {"--jobs 0", {"entries", "--printer", "x", "--jobs", "0"}, Outcome::kUsageError, "--jobs"},
+      {"--jobs above the most",
+       {"entries", "--printer", "x", "--jobs", "33"},
+       Outcome::kUsageError,
+       "--jobs: 1에서 32 사이"},
+      {"--jobs not a number",
+       {"entries", "--printer", "x", "--jobs", "2x"},
+       Outcome::kUsageError,
+       "--jobs"},
+      {"--jobs only where printers run",
+       {"printers", "--jobs", "2"},
+       Outcome::kUsageError,
+       "--jobs"},
       {"target given twice",
        {"delete", "--target", "a", "--target", "b", "--printer", "x"},
        Outcome::kUsageError,
@@ -206,6 +235,7 @@ TEST(CliCommandLine, ArgumentCases) {
     EXPECT_EQ(r.yes, c.yes);
     EXPECT_EQ(r.password_stdin, c.stdin_password);
     EXPECT_EQ(r.all_printers, c.all);
+    EXPECT_EQ(r.jobs, c.jobs);
   }
 }
 
