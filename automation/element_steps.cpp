@@ -91,8 +91,8 @@ void wait_completed(const browser::FrameHandle& work, Log& log, browser::Ms time
 
 namespace {
 
-// One judgement of the rows on the page: the rows as snapshotted and the
-// one chosen among them.
+// One judgement of the rows on the page: the rows as snapshotted (those
+// holding the name, and every ticked one) and the one chosen among them.
 struct Judgement {
   std::vector<browser::TickRow> rows;
   std::size_t chosen = 0;  // into rows
@@ -102,18 +102,19 @@ struct Judgement {
 };
 
 // Throws choose_row's errors when the choice is ambiguous.
-Judgement judge(std::vector<browser::TickRow> rows, const std::string& name) {
+Judgement judge(browser::RowsHolding found, const std::string& name) {
   std::vector<RowSnapshot> candidates;
   std::vector<std::size_t> positions;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const browser::TickRow& row = rows[i];
+  for (std::size_t i = 0; i < found.rows.size(); ++i) {
+    const browser::TickRow& row = found.rows[i];
     if (row.container || !row.has_text) continue;
     candidates.push_back({row.cells, row.text, true, row.cell_with_text});
     positions.push_back(i);
   }
-  RowChoice choice = choose_row(candidates, name);
+  RowChoice choice = choose_row(
+      candidates, name, {.exact = found.equal_left_out, .containing = found.others_left_out});
   const std::size_t chosen = positions[choice.index];
-  return {std::move(rows), chosen, std::move(choice)};
+  return {std::move(found.rows), chosen, std::move(choice)};
 }
 
 // A click whose outcome the next snapshot judges (a browser that is gone
@@ -134,7 +135,7 @@ void verify_tick(const browser::FrameHandle& work, bool in_list_body, const std:
                  const std::exception_ptr& tick_failure) {
   std::string problem;
   try {
-    const Judgement after = judge(entry_rows(work, in_list_body, name, timeout), name);
+    const Judgement after = judge(rows_holding_name(work, in_list_body, name, timeout), name);
     const browser::TickRow& now = after.chosen_row();
     if (now.row_key != chosen.row_key) {
       problem = "목록이 바뀌어 다른 행이 대상이 되었습니다";
@@ -154,8 +155,9 @@ void verify_tick(const browser::FrameHandle& work, bool in_list_body, const std:
   }
   if (problem.empty()) return;
 
+  // Every row, as the tick to take back may be anywhere now.
   std::size_t ticked = 0;
-  for (const browser::TickRow& row : entry_rows(work, in_list_body, "", timeout)) {
+  for (const browser::TickRow& row : entry_rows(work, in_list_body, timeout)) {
     if (!row.ticked) continue;
     ++ticked;
     click_tick(work.pinned(row.tick_key), timeout);
@@ -163,7 +165,7 @@ void verify_tick(const browser::FrameHandle& work, bool in_list_body, const std:
   // Nothing ticked anywhere: the tick itself failed, and says best why.
   if (ticked == 0 && tick_failure) std::rethrow_exception(tick_failure);
   std::size_t left = 0;
-  for (const browser::TickRow& row : entry_rows(work, in_list_body, "", timeout)) {
+  for (const browser::TickRow& row : entry_rows(work, in_list_body, timeout)) {
     if (row.ticked) ++left;
   }
   throw std::runtime_error(
@@ -179,7 +181,7 @@ browser::Locator select_row_by_name(const browser::FrameHandle& work, Log& log,
                                     const EntryTicked& on_ticked) {
   log.log("대상 찾기: '" + target_name + "'");
   const bool in_list_body = has_list_body(work);
-  const auto rows_now = [&] { return entry_rows(work, in_list_body, target_name, timeout); };
+  const auto rows_now = [&] { return rows_holding_name(work, in_list_body, target_name, timeout); };
 
   const Judgement first = judge(rows_now(), target_name);
   // Some lists are drawn anew when the pointer first comes over them. Let

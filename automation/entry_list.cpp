@@ -1,6 +1,7 @@
 #include "automation/entry_list.hpp"
 
 #include "automation/printer_pages.hpp"
+#include "automation/row_choice.hpp"
 #include "text/white_space.hpp"
 
 namespace automation {
@@ -10,17 +11,25 @@ bool has_list_body(const browser::FrameHandle& work) {
 }
 
 std::vector<browser::TickRow> entry_rows(const browser::FrameHandle& work, bool in_list_body,
-                                         const std::string& name, browser::Ms timeout) {
+                                         browser::Ms timeout) {
+  if (in_list_body) {
+    return work.locator(pages::kListBodyCss).tick_rows(pages::kRowCss, pages::kRowTickCss, timeout);
+  }
+  return work.tick_rows(pages::kRowCss, pages::kRowTickCss, timeout);
+}
+
+browser::RowsHolding rows_holding_name(const browser::FrameHandle& work, bool in_list_body,
+                                       const std::string& name, browser::Ms timeout) {
   if (in_list_body) {
     return work.locator(pages::kListBodyCss)
-        .tick_rows(pages::kRowCss, pages::kRowTickCss, name, timeout);
+        .rows_holding(pages::kRowCss, pages::kRowTickCss, name, kMaxNamedRows, timeout);
   }
-  return work.tick_rows(pages::kRowCss, pages::kRowTickCss, name, timeout);
+  return work.rows_holding(pages::kRowCss, pages::kRowTickCss, name, kMaxNamedRows, timeout);
 }
 
 std::vector<ListedEntry> list_entry_names(const browser::FrameHandle& work, browser::Ms timeout) {
   std::vector<ListedEntry> entries;
-  for (const browser::TickRow& row : entry_rows(work, has_list_body(work), "", timeout)) {
+  for (const browser::TickRow& row : entry_rows(work, has_list_body(work), timeout)) {
     if (row.container) continue;
     ListedEntry entry;
     for (const std::string& cell : row.cells) {

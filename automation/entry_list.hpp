@@ -13,12 +13,18 @@ namespace automation {
 // Whether the work frame shows a list body now; does not wait.
 bool has_list_body(const browser::FrameHandle& work);
 
-// The rows, looked for in the list body or in the whole frame. With `name`,
-// blocks until a row that is no layout row contains it (letter case
-// ignored), up to `timeout`, then throws browser::TimeoutError; without,
-// returns at once.
+// Every row, looked for in the list body or in the whole frame; returns at
+// once.
 std::vector<browser::TickRow> entry_rows(const browser::FrameHandle& work, bool in_list_body,
-                                         const std::string& name, browser::Ms timeout);
+                                         browser::Ms timeout);
+
+// The rows that a choice of `name` (row_choice.hpp) needs, looked for in the
+// same place: those that contain it (the first kMaxNamedRows of each kind,
+// the others counted) and every ticked row. Blocks until a row that is no
+// layout row contains the name (letter case ignored), up to `timeout`, then
+// throws browser::TimeoutError.
+browser::RowsHolding rows_holding_name(const browser::FrameHandle& work, bool in_list_body,
+                                       const std::string& name, browser::Ms timeout);
 
 struct ListedEntry {
   // Its cells' texts, normalised by the text rule (text/white_space), empty

@@ -33,9 +33,22 @@ struct RowChoice {
   std::string name_cell;  // the same as the log shows it (shown_text)
 };
 
+// At most this many rows are named in a message; the rest are counted.
+inline constexpr std::size_t kMaxNamedRows = 10;
+
+// Candidate rows that were counted but not given, so that a long list need
+// not be read whole: they weigh in the decision as the given rows do. Rows of
+// a kind are left out only after kMaxNamedRows of that kind were given, the
+// first in page order.
+struct RowsLeftOut {
+  std::size_t exact = 0;       // with a cell equal to the name
+  std::size_t containing = 0;  // containing the name, no cell equal to it
+};
+
 // Throws std::runtime_error with a Korean message naming the rows when the
 // choice is ambiguous, or when no row contains the name at all.
-RowChoice choose_row(const std::vector<RowSnapshot>& rows, const std::string& name);
+RowChoice choose_row(const std::vector<RowSnapshot>& rows, const std::string& name,
+                     const RowsLeftOut& left_out = {});
 
 // How a page's text is shown in log lines and messages: normalised by the
 // text rule, made safe as printer text and cut to 60 characters, "…"

@@ -37,8 +37,11 @@ std::string exception_text(const json& details) {
 
 }  // namespace
 
-FloorPage::FloorPage(const std::filesystem::path& executable, std::chrono::milliseconds timeout)
+FloorPage::FloorPage(const std::filesystem::path& executable, const std::string& only_origin,
+                     std::chrono::milliseconds timeout)
     : timeout_(timeout) {
+  own_guard_ = std::make_unique<browser::detail::RequestGuard>();
+  page_guard_ = std::make_unique<browser::detail::RequestGuard>();
   profile_ = std::make_unique<browser::detail::TempProfile>();
   profile_path_ = profile_->path();
   // The profile our launcher writes, so that the two launches differ in
@@ -49,18 +52,27 @@ FloorPage::FloorPage(const std::filesystem::path& executable, std::chrono::milli
     std::ofstream preferences(profile_path_ / "Default" / "Preferences");
     preferences << R"({"translate":{"enabled":false}})";
   }
-  const auto args = browser::detail::browser_launch_args({.profile_dir = profile_path_,
-                                                          .headless = true,
-                                                          .running_as_root = ::geteuid() == 0,
-                                                          .extra_args = {},
-                                                          .origin_args = {}});
+  const auto args = browser::detail::browser_launch_args(
+      {.profile_dir = profile_path_,
+       .headless = true,
+       .running_as_root = ::geteuid() == 0,
+       .extra_args = {},
+       .origin_args = browser::detail::guarded_browser_args(*own_guard_)});
   auto launched = browser::detail::launch_browser_process(executable, args, profile_path_);
   process_ = std::move(launched.process);
   connection_ = std::make_unique<browser::detail::Connection>(std::move(launched.transport));
   try {
     // The first reply also tells that the browser is up: no separate probe.
-    const auto created =
-        connection_->call("Target.createTarget", {{"url", "about:blank"}}, "", deadline());
+    const auto context =
+        connection_->call("Target.createBrowserContext",
+                          {{"disposeOnDetach", true},
+                           {"proxyServer", page_guard_->proxy_url()},
+                           {"proxyBypassList", browser::detail::bypass_only(only_origin)}},
+                          "", deadline());
+    const auto created = connection_->call(
+        "Target.createTarget",
+        {{"url", "about:blank"}, {"browserContextId", context.at("browserContextId")}}, "",
+        deadline());
     const auto attached = connection_->call(
         "Target.attachToTarget", {{"targetId", created.at("targetId")}, {"flatten", true}}, "",
         deadline());
@@ -197,6 +209,8 @@ void FloorPage::close() noexcept {
     if (asked) process_->wait_for_exit(kExitGrace);
   }
   if (process_) process_->kill_tree();
+  if (own_guard_) own_guard_->stop();
+  if (page_guard_) page_guard_->stop();
   if (connection_) connection_->shutdown();
   if (profile_) profile_->remove();
 }

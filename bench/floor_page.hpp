@@ -1,8 +1,8 @@
 #pragma once
 // The floor's browser: launched exactly as our launcher launches it (same
-// binary, same switches, a fresh profile, headless), with one tab driven by
-// bare protocol calls. It waits only for what a page itself needs (a
-// document's commit or DOMContentLoaded) and checks nothing beyond a page
+// binary, same switches, a fresh profile, headless, kept to the run's origin
+// by the same refusing proxies), with one tab driven by bare protocol calls. It waits only for what
+// a page itself needs (a document's commit or DOMContentLoaded) and checks nothing beyond a page
 // script's own failure: the cheapest way to get the printer's pages through
 // a run, against which the real run is measured.
 #include <chrono>
@@ -16,15 +16,19 @@
 
 #include "browser/connection.hpp"
 #include "browser/process.hpp"
+#include "browser/request_guard.hpp"
 #include "browser/temp_profile.hpp"
 
 namespace bench {
 
 class FloorPage {
  public:
-  // Launches `executable` and opens one attached tab with page and lifecycle
-  // events on. Blocks up to `timeout` for the browser. Throws browser::Error.
-  FloorPage(const std::filesystem::path& executable, std::chrono::milliseconds timeout);
+  // Launches `executable` kept to `only_origin` (as browser::origin_of()
+  // writes it) and opens one attached tab, in a context of its own, with page
+  // and lifecycle events on. Blocks up to `timeout` for the browser. Throws
+  // browser::Error.
+  FloorPage(const std::filesystem::path& executable, const std::string& only_origin,
+            std::chrono::milliseconds timeout);
   ~FloorPage();  // close()
   FloorPage(const FloorPage&) = delete;
   FloorPage& operator=(const FloorPage&) = delete;
@@ -73,6 +77,10 @@ class FloorPage {
   browser::detail::Clock::time_point deadline() const;
 
   std::chrono::milliseconds timeout_;
+  // The browser's own requests go to the first, the tab's context's to the
+  // second; both refuse every origin but the run's.
+  std::unique_ptr<browser::detail::RequestGuard> own_guard_;
+  std::unique_ptr<browser::detail::RequestGuard> page_guard_;
   std::unique_ptr<browser::detail::TempProfile> profile_;
   std::filesystem::path profile_path_;
   std::unique_ptr<browser::detail::BrowserProcess> process_;

@@ -32,6 +32,7 @@
 #include "bench/process_figures.hpp"
 #include "bench/run_flags.hpp"
 #include "bench/timed_run.hpp"
+#include "browser/origin.hpp"
 #include "printer_sim/simulator.hpp"
 
 namespace {
@@ -214,7 +215,7 @@ bench::RunRecord floor_run(const std::filesystem::path& browser, const Run& run)
   bench::PhaseClock phases(record);
   bench::record_outcome(record, [&] {
     phases.enter("launch");
-    bench::FloorPage page(browser, kTimeout);
+    bench::FloorPage page(browser, browser::origin_of("http://" + run.printer), kTimeout);
     record.browser_pid = page.pid();
     record.profile_dir = page.profile_dir();
     record.temp_dir = page.temp_dir();

@@ -84,12 +84,13 @@ int main(int argc, char** argv) {
       work.get_by_role(browser::Role::Link, automation::pages::kRefreshLink).click({.force = true});
       automation::wait_completed(work, log);
       const bool in_list_body = automation::has_list_body(work);
-      snapshot_ms.push_back(timed_ms(
-          [&] { rows = automation::entry_rows(work, in_list_body, target, 25000ms).size(); }));
+      snapshot_ms.push_back(timed_ms([&] {
+        rows = automation::rows_holding_name(work, in_list_body, target, 25000ms).rows.size();
+      }));
       choice_ms.push_back(timed_ms([&] { automation::select_row_by_name(work, log, target); }));
     }
     std::printf(
-        "{\"bench\":\"row_choice\",\"book_size\":%d,\"rows_seen\":%zu,\"runs\":%d,"
+        "{\"bench\":\"row_choice\",\"book_size\":%d,\"rows_sent\":%zu,\"runs\":%d,"
         "\"choice_median_ms\":%.1f,\"choice_p95_ms\":%.1f,"
         "\"snapshot_median_ms\":%.1f,\"snapshot_p95_ms\":%.1f}\n",
         book_size, rows, runs, percentile(choice_ms, 0.5), percentile(choice_ms, 0.95),

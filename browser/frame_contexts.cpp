@@ -15,8 +15,8 @@ constexpr const char* kWorldName = "__tavemir_world__";
 // The engine's functions that wait inside the page until the page is ready
 // (the rest answer at once): their time is the page's, not ours.
 bool waits_in_page(const std::string& function) {
-  static const std::set<std::string> waiting = {"waitFor",     "waitActionable", "tickRows",
-                                                "preparePointer", "nextFrame", "framePresented"};
+  static const std::set<std::string> waiting = {
+      "waitFor", "waitActionable", "rowsHolding", "preparePointer", "nextFrame", "framePresented"};
   return waiting.count(function) > 0;
 }
 

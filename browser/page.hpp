@@ -7,6 +7,7 @@
 //
 // Time-outs are in milliseconds. An operation that exceeds its time-out throws
 // TimeoutError; any other failure throws Error.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,19 @@ struct TickRow {
   int cell_with_text = -1;
 };
 
+// What LookupRoot::rows_holding() found.
+struct RowsHolding {
+  // The rows that hold the text (has_text), at most `limit` of those with a
+  // cell equal to it and at most `limit` others, the first in document
+  // order; and every row whose tick is set, whatever its text. In document
+  // order. Containers are sent only when ticked and never counted.
+  std::vector<TickRow> rows;
+  // How many more rows hold the text: with a cell equal to it (compared as
+  // exact locators compare), and without.
+  std::size_t equal_left_out = 0;
+  std::size_t others_left_out = 0;
+};
+
 // Factory functions shared by the page, frame handles and locators.
 class LookupRoot {
  public:
@@ -67,11 +81,18 @@ class LookupRoot {
   // elements (for a page or frame: its whole document) that carry their own
   // visible tick (elements matching `tick_css`: check boxes or radio
   // buttons), in document order; a row is the nearest one around its tick.
-  // With `text`, blocks until some row that is no container contains it (not
-  // exact), up to `timeout`, then throws TimeoutError; without, returns at
-  // once with every row's texts. Rows and ticks come with keys for pinned().
+  // Returns at once with every row and its texts. Rows and ticks come with
+  // keys for pinned(). `timeout` bounds finding the elements' frame.
   std::vector<TickRow> tick_rows(const std::string& row_css, const std::string& tick_css,
-                                 const std::string& text, Ms timeout = kDefaultTimeout) const;
+                                 Ms timeout = kDefaultTimeout) const;
+  // The same rows, but only those a choice by `text` needs (RowsHolding):
+  // the page reads every row's text and sends no other row, so a long list
+  // costs little more than a short one. Blocks until some row that is no
+  // container contains `text` (not exact), up to `timeout`, then throws
+  // TimeoutError.
+  RowsHolding rows_holding(const std::string& row_css, const std::string& tick_css,
+                           const std::string& text, std::size_t limit,
+                           Ms timeout = kDefaultTimeout) const;
 
  protected:
   LookupRoot(std::shared_ptr<detail::PageSession> session, Scope scope, Selector base)

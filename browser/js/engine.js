@@ -12,7 +12,9 @@
   // run of Unicode White_Space becomes one space, none is left at either end,
   // U+200B is removed, letter case is kept. JavaScript's \s would take U+FEFF
   // and miss U+0085, so the class is spelt out.
-  const WHITE_RUN = /[\t\n\v\f\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+/g;
+  const WHITE = '[\\t\\n\\v\\f\\r \\u0085\\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000]';
+  const WHITE_RUN = new RegExp(WHITE + '+', 'g');
+  const WHITE_ONLY = new RegExp('^' + WHITE + '*$');
   const normalize = (s) => {
     const collapsed = String(s ?? '').replace(/\u200b/g, '').replace(WHITE_RUN, ' ');
     const start = collapsed.startsWith(' ') ? 1 : 0;
@@ -22,7 +24,21 @@
 
   const makeMatcher = (needle, exact) => {
     const n = normalize(needle);
-    if (exact) return (hay) => normalize(hay) === n;
+    if (exact) {
+      // Most texts (a long list's cells) differ at a glance; only the rest
+      // are normalised. A needle without white space equals a text that is
+      // the needle with white space around it, nothing else.
+      const spaced = n.includes(' ');
+      return (hay) => {
+        const text = String(hay ?? '');
+        if (text === n) return true;
+        if (text.length < n.length) return false;
+        if (spaced || text.includes('\u200b')) return normalize(text) === n;
+        const at = text.indexOf(n);
+        return at >= 0 && WHITE_ONLY.test(text.slice(0, at)) &&
+            WHITE_ONLY.test(text.slice(at + n.length));
+      };
+    }
     const lower = n.toLowerCase();
     // A needle without white space never spans a run of it, so the page's
     // text need not be normalised first: long texts are searched as they are.
@@ -653,58 +669,144 @@
   // The visible rows (`rowCss`) that carry their own visible tick (`tickCss`,
   // check boxes or radio buttons): for each tick inside the roots (the
   // document when `steps` is empty), the nearest row around it. A row's tick
-  // is its first one; a row that holds other such rows is a container
-  // (layout, not an entry). Rows whose text contains `text` (not exact; every
-  // row when `text` is empty) come with their cells' and their own text.
+  // is its first visible one; a row that holds other such rows is a
+  // container (layout, not an entry).
   const rowVisible = (row) => row.ownerDocument.defaultView.getComputedStyle(row).visibility === 'visible';
 
-  const tickRowsNow = (steps, rowCss, tickCss, text) => {
+  // Every row's ticks, in document order, before any row is looked at: the
+  // rows' own checks then run only for the rows that a caller wants.
+  const ticksByRow = (steps, rowCss, tickCss) => {
     const roots = steps.length ? query(steps) : [document];
-    const ticks = new Map();
+    const byRow = new Map();
+    const seen = roots.length > 1 ? new Set() : null;
     for (const root of roots) {
       for (const tick of root.querySelectorAll(tickCss)) {
+        if (seen) {
+          if (seen.has(tick)) continue;
+          seen.add(tick);
+        }
         const row = tick.closest(rowCss);
-        if (!row || ticks.has(row) || (root !== document && !root.contains(row))) continue;
-        // A row hidden by display is seen through its tick; visibility may
-        // be set on the row alone.
-        if (isVisible(tick) && rowVisible(row)) ticks.set(row, tick);
+        if (!row || (root !== document && !root.contains(row))) continue;
+        const ticks = byRow.get(row);
+        if (ticks) ticks.push(tick);
+        else byRow.set(row, [tick]);
       }
     }
-    const containers = new Set();
-    for (const row of ticks.keys()) {
-      for (let up = row.parentElement; up; up = up.parentElement) {
-        if (ticks.has(up)) containers.add(up);
-      }
-    }
-    const match = text ? makeMatcher(text, false) : () => true;
     // One root's rows come in document order already; sorting a long list
     // of siblings would cost far more than the rest.
-    const rows = roots.length > 1 ? inDocumentOrder(Array.from(ticks.keys())) : ticks.keys();
-    return Array.from(rows, (row) => {
-      const tick = ticks.get(row);
-      const item = {
-        row: pin(row),
-        tick: pin(tick),
-        ticked: Boolean(tick.checked),
-        container: containers.has(row),
-        hasText: false,
-      };
-      const rowText = elementText(row);
-      if (match(rowText)) {
-        item.hasText = true;
-        item.text = rowText;
-        item.cells = Array.from(row.cells || row.children, elementText);
-        item.cellWithText = item.cells.findIndex(match);
+    const rows = roots.length > 1 ? inDocumentOrder(Array.from(byRow.keys())) : byRow.keys();
+    const shown = new Map();
+    // A row hidden by display is seen through its tick; visibility may be
+    // set on the row alone.
+    const tickOf = (row) => {
+      let tick = shown.get(row);
+      if (tick === undefined) {
+        tick = (rowVisible(row) && byRow.get(row).find(isVisible)) || null;
+        shown.set(row, tick);
       }
-      return item;
-    });
+      return tick;
+    };
+    // Only a row with another row inside it can be a container.
+    const around = new Set();
+    for (const row of byRow.keys()) {
+      for (let up = row.parentElement; up; up = up.parentElement) {
+        if (byRow.has(up)) around.add(up);
+      }
+    }
+    const isContainer = (row) => {
+      if (!around.has(row)) return false;
+      for (const tick of row.querySelectorAll(tickCss)) {
+        const inner = tick.closest(rowCss);
+        if (inner !== row && byRow.has(inner) && tickOf(inner)) return true;
+      }
+      return false;
+    };
+    return {byRow, rows, tickOf, isContainer};
   };
 
-  // With `text`, waits until a row that is no container holds it. Once a
-  // probe has failed, a cheap test on the roots' whole text keeps a long
-  // list's idle probes short.
-  const tickRows = (steps, rowCss, tickCss, text, timeoutMs) => {
-    if (!text) return tickRowsNow(steps, rowCss, tickCss, '');
+  // Keys are handed out only for the rows sent.
+  const rowItem = (row, tick, container) => ({
+    row,
+    tick,
+    ticked: Boolean(tick.checked),
+    container,
+    hasText: false,
+  });
+  const withKeys = (item) => Object.assign(item, {row: pin(item.row), tick: pin(item.tick)});
+
+  const withTexts = (item, rowText, cells, match) => {
+    item.hasText = true;
+    item.text = rowText;
+    item.cells = cells;
+    item.cellWithText = cells.findIndex(match);
+    return item;
+  };
+
+  const cellsOf = (row) => Array.from(row.cells || row.children, elementText);
+
+  // Every such row, with its cells' and its own text.
+  const tickRows = (steps, rowCss, tickCss) => {
+    const {rows, tickOf, isContainer} = ticksByRow(steps, rowCss, tickCss);
+    const out = [];
+    for (const row of rows) {
+      const tick = tickOf(row);
+      if (!tick) continue;
+      out.push(withKeys(withTexts(rowItem(row, tick, isContainer(row)), elementText(row),
+                                cellsOf(row), () => true)));
+    }
+    return out;
+  };
+
+  // The rows that hold `text` (not exact), with their texts, and every row
+  // whose tick is set: what a choice among the rows that hold a text needs.
+  // A row that does not hold the text costs one reading of its text and its
+  // ticks' state, nothing more, and is not sent. Of the rows that are no
+  // container, those with a cell equal to the text (exact) and the others
+  // come at most `limit` each, the first in document order; how many more
+  // there are of each kind comes beside them.
+  const rowsHoldingNow = (steps, rowCss, tickCss, text, limit) => {
+    const {byRow, rows, tickOf, isContainer} = ticksByRow(steps, rowCss, tickCss);
+    const match = makeMatcher(text, false);
+    const equal = makeMatcher(text, true);
+    const out = [];
+    const counted = {equal: 0, others: 0};
+    const sent = {equal: 0, others: 0};
+    for (const row of rows) {
+      const anyTicked = byRow.get(row).some((tick) => tick.checked);
+      const rowText = elementText(row);
+      const holds = match(rowText);
+      if (!holds && !anyTicked) continue;
+      const tick = tickOf(row);
+      if (!tick) continue;
+      const container = isContainer(row);
+      const item = rowItem(row, tick, container);
+      let wanted = item.ticked;
+      if (holds) {
+        const cells = cellsOf(row);
+        withTexts(item, rowText, cells, match);
+        if (!container) {
+          const kind = cells.some(equal) ? 'equal' : 'others';
+          counted[kind]++;
+          if (sent[kind] < limit || wanted) {
+            sent[kind]++;
+            wanted = true;
+          }
+        }
+      }
+      if (wanted) out.push(withKeys(item));
+    }
+    return {
+      rows: out,
+      equalLeftOut: counted.equal - sent.equal,
+      othersLeftOut: counted.others - sent.others,
+      holding: counted.equal + counted.others,
+    };
+  };
+
+  // Waits until a row that is no container holds the text. Once a probe has
+  // failed, a cheap test on the roots' whole text keeps a long list's idle
+  // probes short.
+  const rowsHolding = (steps, rowCss, tickCss, text, limit, timeoutMs) => {
     const match = makeMatcher(text, false);
     let failed = false;
     return waitUntil(() => {
@@ -713,8 +815,8 @@
         return {reason: 'no row holds the text'};
       }
       failed = true;
-      const rows = tickRowsNow(steps, rowCss, tickCss, text);
-      if (rows.some((row) => row.hasText && !row.container)) return {value: rows};
+      const found = rowsHoldingNow(steps, rowCss, tickCss, text, limit);
+      if (found.holding > 0) return {value: found};
       return {reason: 'no row with a tick of its own holds the text'};
     }, timeoutMs);
   };
@@ -754,6 +856,7 @@
     normalize,
     matches: (needle, exact, text) => makeMatcher(needle, exact)(text),
     tickRows,
+    rowsHolding,
     accessibleName,
     elementText,
     query,

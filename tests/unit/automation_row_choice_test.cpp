@@ -158,6 +158,44 @@ TEST(ChooseRow, LongAndManyRowsAreNamedShortly) {
   }
 }
 
+// A long list's page sends only the first rows of each kind and counts the
+// rest: the count decides as the rows themselves would.
+TEST(ChooseRow, RowsLeftOutCountAsTheRowsGiven) {
+  struct LeftOutCase {
+    const char* what;
+    std::vector<std::string> name_cells;  // the rows given
+    automation::RowsLeftOut left_out;
+    std::vector<std::string> in_message;  // empty: the first row given is chosen
+  };
+  const std::vector<std::string> ten_partial(10, "myscan");
+  const LeftOutCase cases[] = {
+      {"one exact row, partial ones left out",
+       {"scan", "myscan"},
+       {.exact = 0, .containing = 40},
+       {}},
+      {"exact rows left out", {"scan"}, {.exact = 1, .containing = 0}, {"2개", "'scan'"}},
+      {"partial rows left out", ten_partial, {.exact = 0, .containing = 3}, {"13개", "외 3개"}},
+      {"one partial row given, more left out",
+       {"myscan"},
+       {.exact = 0, .containing = 1},
+       {"2개", "'myscan'"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string message;
+    try {
+      const auto choice = choose_row(rows(c.name_cells, "scan"), "scan", c.left_out);
+      EXPECT_EQ(choice.index, 0u);
+    } catch (const std::runtime_error& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.empty(), c.in_message.empty()) << message;
+    for (const auto& text : c.in_message) {
+      EXPECT_NE(message.find(text), std::string::npos) << message;
+    }
+  }
+}
+
 TEST(ChooseRow, NoCandidateFails) {
   EXPECT_THROW(choose_row({}, "scan"), std::runtime_error);
   EXPECT_THROW(choose_row(rows({"홍길동"}, "scan"), "scan"), std::runtime_error);
