@@ -120,8 +120,9 @@ TEST(CertificateTest, FingerprintAndPinAreOpenSslsValues) {
 TEST(CertificateTest, DerThatEndsEarlyOrIsNoCertificateIsRefused) {
   const std::string der = base64_decode(kCertificates[0].der_base64);
   // Cut inside the public key, inside the header, and a wrong outer tag.
-  for (const std::string& bad :
-       {der.substr(0, 150), der.substr(0, 3), std::string(), "\x31" + der.substr(1)}) {
+  std::string set_tag = der;
+  set_tag[0] = '\x31';
+  for (const std::string& bad : {der.substr(0, 150), der.substr(0, 3), std::string(), set_tag}) {
     EXPECT_THROW(public_key_pin(bad), browser::Error) << bad.size() << " bytes";
   }
   // An inner length that claims more than its element holds.
