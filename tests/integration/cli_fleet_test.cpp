@@ -16,6 +16,7 @@
 
 #include "platform/processes.hpp"
 #include "printer_sim/simulator.hpp"
+#include "tests/integration/cli_printers_fixture.hpp"
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/cli_program.hpp"
@@ -31,49 +32,11 @@ using test_support::ProgramLaunch;
 using test_support::ProgramResult;
 using namespace std::chrono_literals;
 
-constexpr char kNewServer[] = "10.77.0.9";
+using cli_test::kNewServer;
 
-class CliFleet : public ::testing::Test {
+class CliFleet : public cli_test::CliPrintersTest {
  protected:
-  void SetUp() override {
-    // Every browser profile lands here; short, for the browser's socket path.
-    tmp_ = fs::temp_directory_path() / ("tvfleet-" + std::to_string(::getpid()));
-    fs::remove_all(tmp_);
-    fs::create_directories(tmp_);
-  }
-  void TearDown() override {
-    // After a failed test a killed program's browsers may still be ending
-    // (they end with their pipe): their profiles are removed once they have.
-    test_support::Waiter().wait_for(
-        [this] { return automation_test::processes_mentioning(tmp_.string()).empty(); }, 30s);
-    std::error_code ignored;
-    fs::remove_all(tmp_, ignored);
-  }
-
-  printer_sim::Simulator& add_printer(const std::set<std::string>& scenarios = {}) {
-    printer_sim::Options options;
-    options.scenarios = scenarios;
-    options.password = kAdminPassword;
-    sims_.push_back(std::make_unique<printer_sim::Simulator>(options));
-    sims_.back()->start();
-    return *sims_.back();
-  }
-
-  ProgramLaunch spawn(std::vector<std::string> args) const {
-    ProgramLaunch spawn = test_support::tavemir_cli(std::move(args));
-    spawn.env = {{"TAVEMIR_PASSWORD", kAdminPassword}, {"TMPDIR", tmp_.string()}};
-    return spawn;
-  }
-
-  // No password in any output, no browser, no profile, no member left.
-  void expect_clean(const ProgramResult& result) const {
-    EXPECT_EQ(result.out.find(kAdminPassword), std::string::npos) << result.out;
-    EXPECT_EQ(result.err.find(kAdminPassword), std::string::npos) << result.err;
-    std::string left;
-    for (const auto& entry : fs::directory_iterator(tmp_)) left += entry.path().string() + " ";
-    EXPECT_TRUE(left.empty()) << "left behind: " << left;
-    EXPECT_TRUE(automation_test::processes_mentioning(tmp_.string()).empty());
-  }
+  CliFleet() : CliPrintersTest("tvfleet-") {}
 
   // Each log line is "[HH:MM:SS] msg"; a line of a printer's run names that
   // printer first, and the run's own header line there names it too.
@@ -89,17 +52,6 @@ class CliFleet : public ::testing::Test {
       }
     }
   }
-
-  static std::vector<printer_sim::Entry> updated(const std::string& name) {
-    const auto seed = printer_sim::Simulator::seed_entries();
-    printer_sim::Entry changed = test_support::entry_named(seed, name);
-    changed.protocol = "FTP";
-    changed.server = kNewServer;
-    return test_support::with_entry_replaced(seed, name, changed);
-  }
-
-  fs::path tmp_;
-  std::vector<std::unique_ptr<printer_sim::Simulator>> sims_;
 };
 
 // Three at once over four printers, one of them down, two of them from a

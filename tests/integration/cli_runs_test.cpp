@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "printer_sim/simulator.hpp"
+#include "tests/integration/cli_printers_fixture.hpp"
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/cli_program.hpp"
@@ -33,50 +34,11 @@ using test_support::with_entry_replaced;
 using test_support::without_entry;
 using namespace std::chrono_literals;
 
-constexpr char kNewServer[] = "10.77.0.9";
+using cli_test::kNewServer;
 
-class CliRuns : public ::testing::Test {
+class CliRuns : public cli_test::CliPrintersTest {
  protected:
-  void SetUp() override {
-    // The program's temporary folder: every browser profile lands here, so
-    // an empty folder afterwards proves none was left behind. Short: under a
-    // long one the profiles would go to /tmp (the browser's socket path
-    // below the profile has a length limit).
-    tmp_ = fs::temp_directory_path() / ("tvcli-" + std::to_string(::getpid()));
-    fs::remove_all(tmp_);
-    fs::create_directories(tmp_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(tmp_, ignored);
-  }
-
-  printer_sim::Simulator& add_printer(const std::set<std::string>& scenarios = {}) {
-    printer_sim::Options options;
-    options.scenarios = scenarios;
-    options.password = kAdminPassword;
-    sims_.push_back(std::make_unique<printer_sim::Simulator>(options));
-    sims_.back()->start();
-    return *sims_.back();
-  }
-
-  // The password from the environment, as a scheduled task would give it.
-  ProgramLaunch spawn(std::vector<std::string> args) const {
-    ProgramLaunch spawn = test_support::tavemir_cli(std::move(args));
-    spawn.env = {{"TAVEMIR_PASSWORD", kAdminPassword}, {"TMPDIR", tmp_.string()}};
-    return spawn;
-  }
-
-  // What every run must leave: no password in any output, no browser, no
-  // profile.
-  void expect_clean(const ProgramResult& result) const {
-    EXPECT_EQ(result.out.find(kAdminPassword), std::string::npos) << result.out;
-    EXPECT_EQ(result.err.find(kAdminPassword), std::string::npos) << result.err;
-    std::string left;
-    for (const auto& entry : fs::directory_iterator(tmp_)) left += entry.path().string() + " ";
-    EXPECT_TRUE(left.empty()) << "left behind: " << left;
-    EXPECT_TRUE(automation_test::processes_mentioning(tmp_.string()).empty());
-  }
+  CliRuns() : CliPrintersTest("tvcli-") {}
 
   // Every line on standard error is a log line, "[HH:MM:SS] msg".
   static void expect_log_lines(const std::string& err) {
@@ -85,17 +47,6 @@ class CliRuns : public ::testing::Test {
       EXPECT_TRUE(std::regex_match(line, stamp)) << "not a log line: " << line;
     }
   }
-
-  static std::vector<printer_sim::Entry> updated(const std::string& name) {
-    const auto seed = printer_sim::Simulator::seed_entries();
-    printer_sim::Entry changed = test_support::entry_named(seed, name);
-    changed.protocol = "FTP";
-    changed.server = kNewServer;
-    return with_entry_replaced(seed, name, changed);
-  }
-
-  fs::path tmp_;
-  std::vector<std::unique_ptr<printer_sim::Simulator>> sims_;
 };
 
 TEST_F(CliRuns, UpdateOnTwoPrintersChangesOnlyTheNamedEntryOnEachWithJsonLines) {
