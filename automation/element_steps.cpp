@@ -16,11 +16,9 @@ namespace automation {
 void safe_click(const browser::Locator& locator, Log& log, const std::string& label, bool force,
                 browser::Ms timeout) {
   locator.wait_for(browser::WaitState::Visible, timeout);
-  try {
-    locator.scroll_into_view_if_needed(timeout);
-  } catch (const std::exception&) {
-    // A page that cannot scroll may still take the click.
-  }
+  // The click brings the element into view itself, forced or not, just
+  // before it measures the element: a scroll of its own here would cost a
+  // round of look-ups and change nothing.
   bool clicked = false;
   try {
     locator.click({.timeout = timeout, .force = force});

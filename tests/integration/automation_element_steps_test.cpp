@@ -82,6 +82,7 @@ constexpr char kClickPage[] = R"HTML(<!DOCTYPE html>
   <span id="later"></span>
 </p>
 <p id="out"></p>
+<p style="margin-top: 3000px"><a id="far" href="javascript:void(0)" onclick="mark('far')">멀리</a></p>
 <script>
   function mark(what) { document.getElementById('out').textContent += what + ';'; }
   setTimeout(() => {
@@ -127,6 +128,16 @@ TEST_F(ElementStepsTest, SafeClick) {
        {"클릭: 라벨 (force-retry)"},
        Failure::None,
        "cover;"},
+      // Far below the window: the click brings it into view, forced or not.
+      {"element below the fold", "#far", false, kSucceedsWithin, {"클릭: 라벨"}, Failure::None,
+       "far;"},
+      {"element below the fold, forced",
+       "#far",
+       true,
+       kSucceedsWithin,
+       {"클릭: 라벨 (force)"},
+       Failure::None,
+       "far;"},
       {"element never appears", "#missing", true, 500ms, {}, Failure::Timeout, ""},
       {"element never visible", "#hidden", false, 500ms, {}, Failure::Timeout, ""},
   };
