@@ -129,7 +129,12 @@ TEST_F(ElementStepsTest, SafeClick) {
        Failure::None,
        "cover;"},
       // Far below the window: the click brings it into view, forced or not.
-      {"element below the fold", "#far", false, kSucceedsWithin, {"클릭: 라벨"}, Failure::None,
+      {"element below the fold",
+       "#far",
+       false,
+       kSucceedsWithin,
+       {"클릭: 라벨"},
+       Failure::None,
        "far;"},
       {"element below the fold, forced",
        "#far",
