@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "browser/base64.hpp"
-#include "browser/operation.hpp"
-#include "browser/page_session.hpp"
+#include "browser/tab/operation.hpp"
+#include "browser/tab/page_session.hpp"
 
 namespace browser {
 

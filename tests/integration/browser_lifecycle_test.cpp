@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "browser/temp_profile.hpp"
+#include "browser/process/temp_profile.hpp"
 #include "platform/processes.hpp"
 #include "tests/support/browser_session.hpp"
 #include "tests/support/files.hpp"

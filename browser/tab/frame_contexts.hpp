@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/dialogs.hpp"
-#include "browser/frame_loads.hpp"
-#include "browser/session_channel.hpp"
+#include "browser/protocol/session_channel.hpp"
+#include "browser/tab/dialogs.hpp"
+#include "browser/tab/frame_loads.hpp"
 
 namespace browser::detail {
 

@@ -2,7 +2,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "browser/abort_registry.hpp"
+#include "browser/process/abort_registry.hpp"
 
 namespace browser::detail {
 

@@ -1,4 +1,4 @@
-#include "browser/frame_parser.hpp"
+#include "browser/protocol/frame_parser.hpp"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "browser/input.hpp"
+#include "browser/tab/input.hpp"
 
-#include "browser/keys.hpp"
+#include "browser/tab/keys.hpp"
 
 namespace browser::detail {
 

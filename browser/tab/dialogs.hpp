@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "browser/session_channel.hpp"
+#include "browser/protocol/session_channel.hpp"
 
 namespace browser::detail {
 

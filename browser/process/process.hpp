@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/pipe_transport.hpp"
+#include "browser/process/pipe_transport.hpp"
 
 namespace browser::detail {
 
@@ -52,12 +52,5 @@ LaunchedProcess launch_browser_process(const std::filesystem::path& executable,
 // Whether a live process still uses the profile directory: a browser started
 // with it, or one that holds its lock. Never throws; unsure counts as in use.
 bool profile_in_use(const std::filesystem::path& profile_dir);
-
-#ifdef _WIN32
-// Takes ownership of both handles.
-std::unique_ptr<PipeTransport> make_windows_pipe_transport(void* write_handle, void* read_handle);
-#else
-std::unique_ptr<PipeTransport> make_posix_pipe_transport(int write_fd, int read_fd);
-#endif
 
 }  // namespace browser::detail

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/errors.hpp"
-#include "browser/pipe_transport.hpp"
+#include "browser/process/pipe_transport.hpp"
 
 namespace browser::detail {
 

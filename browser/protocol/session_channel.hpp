@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "browser/connection.hpp"
 #include "browser/page_types.hpp"
+#include "browser/protocol/connection.hpp"
 
 namespace browser::detail {
 

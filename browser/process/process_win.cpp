@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "browser/abort.hpp"
-#include "browser/abort_registry.hpp"
 #include "browser/errors.hpp"
 #include "browser/idle_hook.hpp"
-#include "browser/process.hpp"
+#include "browser/process/abort.hpp"
+#include "browser/process/abort_registry.hpp"
+#include "browser/process/process.hpp"
 #include "platform/handle.hpp"
 #include "platform/process_tree.hpp"
 #include "platform/spawn.hpp"

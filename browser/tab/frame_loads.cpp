@@ -1,4 +1,4 @@
-#include "browser/frame_loads.hpp"
+#include "browser/tab/frame_loads.hpp"
 
 #include <cctype>
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "browser/frame_contexts.hpp"
-#include "browser/session_channel.hpp"
+#include "browser/protocol/session_channel.hpp"
+#include "browser/tab/frame_contexts.hpp"
 
 namespace browser::detail {
 

@@ -3,6 +3,7 @@
 // replies and events to.
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace browser::detail {
@@ -20,5 +21,14 @@ class PipeTransport {
   // Makes a blocked read() return 0, now and from then on. Thread-safe.
   virtual void interrupt() noexcept = 0;
 };
+
+// The transport over the two pipe ends that a launch hands the browser.
+#ifdef _WIN32
+// Takes ownership of both handles.
+std::unique_ptr<PipeTransport> make_windows_pipe_transport(void* write_handle, void* read_handle);
+#else
+// Takes ownership of both descriptors.
+std::unique_ptr<PipeTransport> make_posix_pipe_transport(int write_fd, int read_fd);
+#endif
 
 }  // namespace browser::detail

@@ -1,6 +1,6 @@
 #include "platform/windows_api.hpp"
 
-#include "browser/abort_registry.hpp"
+#include "browser/process/abort_registry.hpp"
 
 namespace browser::detail {
 

@@ -1,4 +1,4 @@
-#include "browser/frame_contexts.hpp"
+#include "browser/tab/frame_contexts.hpp"
 
 #include <algorithm>
 #include <array>

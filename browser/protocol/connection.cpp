@@ -1,11 +1,11 @@
-#include "browser/connection.hpp"
+#include "browser/protocol/connection.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "browser/frame_parser.hpp"
 #include "browser/idle_hook.hpp"
+#include "browser/protocol/frame_parser.hpp"
 
 namespace browser::detail {
 

@@ -1,9 +1,9 @@
-#include "browser/abort.hpp"
+#include "browser/process/abort.hpp"
 
 #include <array>
 #include <atomic>
 
-#include "browser/abort_registry.hpp"
+#include "browser/process/abort_registry.hpp"
 
 namespace browser {
 namespace {

@@ -1,4 +1,4 @@
-#include "browser/navigation.hpp"
+#include "browser/tab/navigation.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "browser/temp_profile.hpp"
+#include "browser/process/temp_profile.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +15,7 @@
 
 #include "browser/errors.hpp"
 #include "browser/idle_hook.hpp"
-#include "browser/process.hpp"
+#include "browser/process/process.hpp"
 #include "platform/processes.hpp"
 
 #ifndef _WIN32

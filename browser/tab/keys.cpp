@@ -1,4 +1,4 @@
-#include "browser/keys.hpp"
+#include "browser/tab/keys.hpp"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "browser/dialogs.hpp"
+#include "browser/tab/dialogs.hpp"
 
 #include "text/printer_text.hpp"
 

@@ -11,7 +11,7 @@
 // Runs on the caller's thread.
 #include <string>
 
-#include "browser/session_channel.hpp"
+#include "browser/protocol/session_channel.hpp"
 
 namespace browser::detail {
 

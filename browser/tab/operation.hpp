@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "browser/connection.hpp"
 #include "browser/idle_hook.hpp"
-#include "browser/page_session.hpp"
 #include "browser/page_types.hpp"
+#include "browser/protocol/connection.hpp"
+#include "browser/tab/page_session.hpp"
 
 namespace browser::detail {
 

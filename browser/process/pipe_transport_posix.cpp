@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "browser/errors.hpp"
-#include "browser/process.hpp"
+#include "browser/process/pipe_transport.hpp"
 
 namespace browser::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "browser/request_guard.hpp"
+#include "browser/process/request_guard.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "browser/page_session.hpp"
+#include "browser/tab/page_session.hpp"
 
 #include "browser/base64.hpp"
 

@@ -1,4 +1,4 @@
-#include "browser/launch_args.hpp"
+#include "browser/process/launch_args.hpp"
 
 #include "platform/utf8_path.hpp"
 

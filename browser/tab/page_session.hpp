@@ -13,13 +13,13 @@
 #include <string>
 #include <utility>
 
-#include "browser/connection.hpp"
-#include "browser/dialogs.hpp"
-#include "browser/frame_contexts.hpp"
-#include "browser/input.hpp"
-#include "browser/navigation.hpp"
 #include "browser/page_types.hpp"
-#include "browser/session_channel.hpp"
+#include "browser/protocol/connection.hpp"
+#include "browser/protocol/session_channel.hpp"
+#include "browser/tab/dialogs.hpp"
+#include "browser/tab/frame_contexts.hpp"
+#include "browser/tab/input.hpp"
+#include "browser/tab/navigation.hpp"
 
 namespace browser::detail {
 

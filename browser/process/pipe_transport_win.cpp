@@ -7,7 +7,7 @@
 #include <string>
 
 #include "browser/errors.hpp"
-#include "browser/process.hpp"
+#include "browser/process/pipe_transport.hpp"
 
 namespace browser::detail {
 namespace {

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <thread>
 
-#include "browser/abort.hpp"
-#include "browser/abort_registry.hpp"
 #include "browser/errors.hpp"
 #include "browser/idle_hook.hpp"
-#include "browser/process.hpp"
-#include "browser/temp_profile.hpp"
+#include "browser/process/abort.hpp"
+#include "browser/process/abort_registry.hpp"
+#include "browser/process/process.hpp"
+#include "browser/process/temp_profile.hpp"
 #include "platform/process_tree.hpp"
 #include "platform/processes.hpp"
 #include "platform/spawn.hpp"
