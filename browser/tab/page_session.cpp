@@ -1,6 +1,6 @@
 #include "browser/tab/page_session.hpp"
 
-#include "browser/base64.hpp"
+#include "text/base64.hpp"
 
 namespace browser::detail {
 
@@ -63,7 +63,7 @@ void PageSession::on_event(const std::string& method, const json& params) {
     const auto chain =
         state.value("certificateSecurityState", json::object()).value("certificate", json::array());
     certificate_ = !chain.empty() && chain.front().is_string()
-                       ? base64_decode(chain.front().get<std::string>())
+                       ? text_rule::decode_base64(chain.front().get<std::string>()).value_or("")
                        : std::string();
   } else if (method == "Inspector.targetCrashed") {
     channel_.connection().fail_session(channel_.session_id(), "the page crashed");
