@@ -10,7 +10,7 @@
 
 #include "app/windows/console_control.hpp"
 #include "app/windows/console_output.hpp"
-#include "browser/abort.hpp"
+#include "browser/process/abort.hpp"
 #endif
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #endif
 
 #include "app/stop_signals.hpp"
-#include "browser/abort.hpp"
+#include "browser/process/abort.hpp"
 #include "platform/stop_signal.hpp"
 
 namespace app {

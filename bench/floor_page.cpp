@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "browser/errors.hpp"
-#include "browser/launch_args.hpp"
+#include "browser/process/launch_args.hpp"
 
 namespace bench {
 

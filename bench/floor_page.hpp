@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "browser/connection.hpp"
-#include "browser/process.hpp"
-#include "browser/request_guard.hpp"
-#include "browser/temp_profile.hpp"
+#include "browser/process/process.hpp"
+#include "browser/process/request_guard.hpp"
+#include "browser/process/temp_profile.hpp"
+#include "browser/protocol/connection.hpp"
 
 namespace bench {
 

@@ -42,7 +42,7 @@
 #include "bench/process_figures.hpp"
 #include "bench/run_flags.hpp"
 #include "bench/timed_run.hpp"
-#include "browser/launch_args.hpp"
+#include "browser/process/launch_args.hpp"
 #include "printer_sim/simulator.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "browser/browser.hpp"
 
 #include "browser/browser_impl.hpp"
-#include "browser/operation.hpp"
-#include "browser/page_session.hpp"
+#include "browser/tab/operation.hpp"
+#include "browser/tab/page_session.hpp"
 
 namespace browser {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/connection.hpp"
-#include "browser/process.hpp"
-#include "browser/request_guard.hpp"
-#include "browser/temp_profile.hpp"
+#include "browser/process/process.hpp"
+#include "browser/process/request_guard.hpp"
+#include "browser/process/temp_profile.hpp"
+#include "browser/protocol/connection.hpp"
 
 namespace browser::detail {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "browser/base64.hpp"
 #include "browser/errors.hpp"
 #include "browser/sha256.hpp"
+#include "text/base64.hpp"
 
 namespace browser {
 namespace {
@@ -71,7 +71,7 @@ std::string public_key_pin(std::string_view der) {
   for (int skip = 0; skip < 5; ++skip) field = element_at(der, field.end(), tbs.end());
   if (field.tag != kSequence) throw Error("the certificate has no public key where one belongs");
   const auto digest = detail::sha256(der.substr(field.start, field.end() - field.start));
-  return detail::base64_encode(
+  return text_rule::encode_base64(
       std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 

@@ -10,7 +10,7 @@
 #endif
 
 #include "browser/browser_impl.hpp"
-#include "browser/launch_args.hpp"
+#include "browser/process/launch_args.hpp"
 
 namespace browser {
 

@@ -60,7 +60,10 @@ std::string origin_of(std::string_view url) {
   std::string origin = scheme + "://" + lower(host);
   if (!port.empty() && port != default_port(scheme)) {
     if (port.size() > 5 || std::stoi(std::string(port)) > 65535) return {};
-    origin += ":" + std::string(port);
+    // Appended piece by piece: mingw's GCC 12 misreads `":" + std::string(port)`
+    // as an overlapping copy (-Wrestrict).
+    origin += ':';
+    origin += port;
   }
   return origin;
 }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "browser/base64.hpp"
-#include "browser/operation.hpp"
-#include "browser/page_session.hpp"
+#include "browser/tab/operation.hpp"
+#include "browser/tab/page_session.hpp"
 
 namespace browser {
 
@@ -535,14 +534,6 @@ std::vector<FrameLoadState> Page::frame_loads() const {
 
 PageCosts Page::costs() const {
   return session_->costs();
-}
-
-std::string Page::screenshot_png() const {
-  const auto deadline = Clock::now() + kDefaultTimeout;
-  return operation("taking a screenshot of", "the page", kDefaultTimeout, [&] {
-    const auto shot = session_->call("Page.captureScreenshot", {{"format", "png"}}, deadline);
-    return detail::base64_decode(shot.value("data", std::string()));
-  });
 }
 
 }  // namespace browser

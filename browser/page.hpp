@@ -263,8 +263,6 @@ class Page : public LookupRoot {
   // What this page's operations have cost so far (for benchmarks: take it
   // before and after a step).
   PageCosts costs() const;
-  // PNG bytes of the visible area.
-  std::string screenshot_png() const;
 
  private:
   friend class detail::PageSession;

@@ -1,9 +1,9 @@
 // LookupRoot::tick_rows and rows_holding: one call into the selector engine,
 // which answers with a snapshot of the rows (rows_holding waits in the page
 // for one that holds the text).
-#include "browser/operation.hpp"
 #include "browser/page.hpp"
-#include "browser/page_session.hpp"
+#include "browser/tab/operation.hpp"
+#include "browser/tab/page_session.hpp"
 
 namespace browser {
 

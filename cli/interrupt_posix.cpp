@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "browser/abort.hpp"
+#include "browser/process/abort.hpp"
 #include "cli/interrupt.hpp"
 #include "platform/stop_signal.hpp"
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "browser/abort.hpp"
+#include "browser/process/abort.hpp"
 #include "cli/interrupt.hpp"
 
 namespace cli {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "browser/errors.hpp"
-#include "browser/frame_parser.hpp"
+#include "browser/protocol/frame_parser.hpp"
 
 namespace {
 

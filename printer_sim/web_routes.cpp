@@ -1,12 +1,12 @@
 #include <chrono>
 #include <mutex>
 
-#include "printer_sim/base64.hpp"
 #include "printer_sim/html_escape.hpp"
 #include "printer_sim/html_template.hpp"
 #include "printer_sim/http_support.hpp"
 #include "printer_sim/routes.hpp"
 #include "printer_sim_embedded.hpp"
+#include "text/base64.hpp"
 
 namespace printer_sim {
 
@@ -58,8 +58,8 @@ void header_page(Site& site, const httplib::Request& request, httplib::Response&
 }
 
 void login(Site& site, const httplib::Request& request, httplib::Response& response) {
-  const auto user = decode_base64(field(request, "userid").value_or(""));
-  const auto password = decode_base64(field(request, "password").value_or(""));
+  const auto user = text_rule::decode_base64(field(request, "userid").value_or(""));
+  const auto password = text_rule::decode_base64(field(request, "password").value_or(""));
   const bool user_given = field(request, "userid").has_value();
   if (!user_given || !user || !password || *user != site.options.admin_id ||
       *password != site.options.password) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/request_guard.hpp"
+#include "browser/process/request_guard.hpp"
 #include "tests/support/automation_sim_fixture.hpp"
 #include "tests/support/scoped_env.hpp"
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "browser/abort.hpp"
 #include "browser/launcher.hpp"
+#include "browser/process/abort.hpp"
 #include "tests/support/browser_fixture.hpp"
 
 namespace {

@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
-#include <thread>
 
-#include "browser/temp_profile.hpp"
+#include "browser/idle_hook.hpp"
+#include "browser/process/temp_profile.hpp"
 #include "platform/processes.hpp"
 #include "tests/support/browser_session.hpp"
 #include "tests/support/files.hpp"
@@ -134,21 +135,30 @@ TEST(BrowserLifecycle, BrowserKilledDuringAWaitFailsTheWaitAtOnce) {
   auto page = b.new_context().new_page();
   page.navigate(server.url("/p"));
   const long pid = b.pid();
-  std::thread killer([pid] {
-    std::this_thread::sleep_for(500ms);  // let the wait begin; the kill is the event under test
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-  });
-  const auto started = std::chrono::steady_clock::now();
-  try {
-    page.get_by_role(Role::Button, "확인").wait_for(browser::WaitState::Visible, 25000ms);
-    ADD_FAILURE() << "expected an error";
-  } catch (const browser::TimeoutError& e) {
-    ADD_FAILURE() << "a dead browser is not a time-out: " << e.what();
-  } catch (const browser::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("the browser is gone"), std::string::npos) << e.what();
+  // The kill is the event under test, and it must come while the wait is
+  // under way: the layer calls this thread's idle hook only while the thread
+  // waits on the browser, so the hook fires it, once.
+  std::optional<std::chrono::steady_clock::time_point> killed_at;
+  std::chrono::steady_clock::time_point failed_at;
+  {
+    const browser::IdleHookScope kill_during_the_wait([&] {
+      if (killed_at) return;
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+      killed_at = std::chrono::steady_clock::now();
+    });
+    try {
+      page.get_by_role(Role::Button, "확인").wait_for(browser::WaitState::Visible, 25000ms);
+      ADD_FAILURE() << "expected an error";
+    } catch (const browser::TimeoutError& e) {
+      ADD_FAILURE() << "a dead browser is not a time-out: " << e.what();
+    } catch (const browser::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("the browser is gone"), std::string::npos) << e.what();
+    }
+    failed_at = std::chrono::steady_clock::now();
   }
-  killer.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  ASSERT_TRUE(killed_at) << "the wait ended before the browser was killed";
+  // At once: far inside the wait's 25 s.
+  EXPECT_LT(failed_at - *killed_at, 2500ms);
   launcher.stop();
   EXPECT_TRUE(test_support::live_processes_mentioning(b.profile_dir().string()).empty());
 }

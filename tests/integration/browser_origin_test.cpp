@@ -11,7 +11,7 @@
 
 #include "browser/launcher.hpp"
 #include "browser/origin.hpp"
-#include "browser/request_guard.hpp"
+#include "browser/process/request_guard.hpp"
 #include "tests/support/browser_fixture.hpp"
 
 using namespace std::chrono_literals;
@@ -65,14 +65,13 @@ TEST(BrowserOrigin, EveryKindOfRequestToAnotherOriginIsRefusedAndReported) {
                                              {.extra_args = {rule_switch}, .only_origin = origin});
   std::multiset<std::string> refused;
   std::set<std::string> own;
-  browser.on_refused_request(
-      [&](const std::string& o, bool from_pages) {
-        if (from_pages) {
-          refused.insert(o);
-        } else {
-          own.insert(o);
-        }
-      });
+  browser.on_refused_request([&](const std::string& o, bool from_pages) {
+    if (from_pages) {
+      refused.insert(o);
+    } else {
+      own.insert(o);
+    }
+  });
   browser::Page page = browser.new_context().new_page();
   page.navigate(printer.url("/"));
 
@@ -106,8 +105,9 @@ TEST(BrowserOrigin, OtherPortsAndSchemesOfTheSameHostAreRefused) {
   printer.add("/", "<body><img src=\"" + other_port + "\"><script>fetch('https://127.0.0.1:" +
                        std::to_string(printer.port()) + "/x').catch(() => 0)</script></body>");
   browser::Launcher launcher;
-  browser::Browser browser = launcher.launch(test_support::test_browser_path(),
-                                             {.extra_args = {}, .only_origin = browser::origin_of(printer.url("/"))});
+  browser::Browser browser =
+      launcher.launch(test_support::test_browser_path(),
+                      {.extra_args = {}, .only_origin = browser::origin_of(printer.url("/"))});
   std::set<std::string> refused;
   browser.on_refused_request([&](const std::string& o, bool from_pages) {
     if (from_pages) refused.insert(o);
@@ -131,13 +131,14 @@ TEST(BrowserOrigin, FieldInADocumentOfAnotherOriginIsNotTypedInto) {
   test_support::PageServer printer;
   printer.add("/typed", "seen");
   const std::string report = printer.url("/typed");
-  printer.add("/", "<body><iframe name=f src=\"data:text/html,<input type=password "
-                   "oninput=&quot;fetch('" +
-                       report + "')&quot;>\"></iframe></body>");
+  printer.add("/",
+              "<body><iframe name=f src=\"data:text/html,<input type=password "
+              "oninput=&quot;fetch('" +
+                  report + "')&quot;>\"></iframe></body>");
   browser::Launcher launcher;
-  browser::Browser browser = launcher.launch(
-      test_support::test_browser_path(),
-      {.extra_args = {}, .only_origin = browser::origin_of(printer.url("/"))});
+  browser::Browser browser =
+      launcher.launch(test_support::test_browser_path(),
+                      {.extra_args = {}, .only_origin = browser::origin_of(printer.url("/"))});
   browser::Page page = browser.new_context().new_page();
   page.navigate(printer.url("/"));
   const auto field = page.frame(page.locator("iframe[name=f]")).locator("input");

@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include "text/base64.hpp"
+
 namespace test_support {
 
 namespace {
@@ -44,8 +46,8 @@ Reply SimClient::post_json(const std::string& path, const std::string& body) {
 bool SimClient::login(const std::string& admin_id, const std::string& password) {
   httplib::Client client("127.0.0.1", port_);
   httplib::Params params{{"wimToken", "0"},
-                         {"userid", base64(admin_id)},
-                         {"password", base64(password)},
+                         {"userid", text_rule::encode_base64(admin_id)},
+                         {"password", text_rule::encode_base64(password)},
                          {"open", ""}};
   auto result =
       client.Post("/web/guest/ko/websys/webArch/login.cgi", headers_with(cookie_), params);
@@ -70,27 +72,6 @@ std::string form_token(const std::string& html) {
   if (at == std::string::npos) return {};
   const std::size_t start = at + marker.size();
   return html.substr(start, html.find('"', start) - start);
-}
-
-std::string base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 |
-                       (unsigned char)bytes[i + 2];
-    out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63],
-            kAlphabet[v & 63]};
-  }
-  if (i + 1 == bytes.size()) {
-    const unsigned v = (unsigned char)bytes[i] << 16;
-    out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], '=', '='};
-  } else if (i + 2 == bytes.size()) {
-    const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
-    out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], '='};
-  }
-  return out;
 }
 
 }  // namespace test_support

@@ -52,6 +52,5 @@ class SimClient {
 
 // The value of the first hidden input named wimToken in a page; empty if none.
 std::string form_token(const std::string& html);
-std::string base64(const std::string& bytes);
 
 }  // namespace test_support

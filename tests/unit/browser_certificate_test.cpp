@@ -7,20 +7,17 @@
 
 #include <cctype>
 #include <string>
-#include <utility>
 
-#include "browser/base64.hpp"
 #include "browser/certificate.hpp"
 #include "browser/errors.hpp"
 #include "browser/sha256.hpp"
+#include "text/base64.hpp"
 
 namespace {
 
 using browser::certificate_fingerprint;
 using browser::normalized_fingerprint;
 using browser::public_key_pin;
-using browser::detail::base64_decode;
-using browser::detail::base64_encode;
 
 std::string hex(const browser::detail::Sha256Digest& digest) {
   constexpr char kHex[] = "0123456789abcdef";
@@ -55,20 +52,6 @@ TEST(Sha256Test, MatchesTheStandardsExamples) {
   for (const auto& c : cases) {
     EXPECT_EQ(hex(browser::detail::sha256(c.message)), c.digest) << c.message.size() << " bytes";
   }
-}
-
-TEST(Base64Test, EncodesAsTheStandardsExamples) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-  };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(base64_encode(bytes), text);
-  EXPECT_EQ(base64_encode(std::string("\xff\x00\xfe", 3)), "/wD+");
 }
 
 // Made with `openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256`
@@ -111,14 +94,14 @@ const KnownCertificate kCertificates[] = {
 
 TEST(CertificateTest, FingerprintAndPinAreOpenSslsValues) {
   for (const auto& known : kCertificates) {
-    const std::string der = base64_decode(known.der_base64);
+    const std::string der = text_rule::decode_base64(known.der_base64).value();
     EXPECT_EQ(certificate_fingerprint(der), known.fingerprint) << known.name;
     EXPECT_EQ(public_key_pin(der), known.pin) << known.name;
   }
 }
 
 TEST(CertificateTest, DerThatEndsEarlyOrIsNoCertificateIsRefused) {
-  const std::string der = base64_decode(kCertificates[0].der_base64);
+  const std::string der = text_rule::decode_base64(kCertificates[0].der_base64).value();
   // Cut inside the public key, inside the header, and a wrong outer tag.
   std::string set_tag = der;
   set_tag[0] = '\x31';

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "browser/frame_loads.hpp"
+#include "browser/tab/frame_loads.hpp"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "browser/browser_impl.hpp"
-#include "browser/connection.hpp"
-#include "browser/launch_args.hpp"
 #include "browser/launcher.hpp"
-#include "browser/process.hpp"
+#include "browser/process/launch_args.hpp"
+#include "browser/process/process.hpp"
+#include "browser/protocol/connection.hpp"
 #include "platform/handle.hpp"
 #include "platform/process_tree.hpp"
 #include "platform/processes.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/origin.hpp"
-#include "browser/request_guard.hpp"
+#include "browser/process/request_guard.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/connection.hpp"
-#include "browser/frame_parser.hpp"
-#include "browser/page_session.hpp"
+#include "browser/protocol/connection.hpp"
+#include "browser/protocol/frame_parser.hpp"
+#include "browser/tab/page_session.hpp"
 #include "tests/unit/fake_transport.hpp"
 
 using namespace std::chrono_literals;

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "browser/temp_profile.hpp"
+#include "browser/process/temp_profile.hpp"
 #include "platform/processes.hpp"
 #include "tests/support/scoped_env.hpp"
 

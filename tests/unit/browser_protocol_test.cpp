@@ -5,10 +5,10 @@
 #include <unistd.h>
 #endif
 
-#include "browser/connection.hpp"
-#include "browser/frame_parser.hpp"
-#include "browser/launch_args.hpp"
-#include "browser/process.hpp"
+#include "browser/process/launch_args.hpp"
+#include "browser/process/process.hpp"
+#include "browser/protocol/connection.hpp"
+#include "browser/protocol/frame_parser.hpp"
 #include "browser/selector.hpp"
 #include "tests/unit/fake_transport.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "browser/pipe_transport.hpp"
+#include "browser/process/pipe_transport.hpp"
 
 class FakeTransport : public browser::detail::PipeTransport {
  public:

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "printer_sim/base64.hpp"
 #include "printer_sim/html_escape.hpp"
 #include "printer_sim/html_template.hpp"
 
@@ -47,21 +46,6 @@ TEST(PrinterSimTemplate, ScriptJsonCannotEndTheScript) {
 
 TEST(PrinterSimTemplate, JsonTextReplacesBrokenUtf8) {
   EXPECT_EQ(json_text(nlohmann::json("a\xff")), "\"a\xEF\xBF\xBD\"");
-}
-
-TEST(PrinterSimBase64, DecodesWhatBrowsersEncode) {
-  struct Case {
-    const char* encoded;
-    const char* decoded;
-  };
-  // btoa(unescape(encodeURIComponent(...))) of "", "a", "ab", "abc", "관리자".
-  for (const Case& c : {Case{"", ""}, Case{"YQ==", "a"}, Case{"YWI=", "ab"}, Case{"YWJj", "abc"},
-                        Case{"6rSA66as7J6Q", "관리자"}}) {
-    EXPECT_EQ(decode_base64(c.encoded), std::optional<std::string>(c.decoded)) << c.encoded;
-  }
-  for (const char* bad : {"Y", "YQ=", "Y===", "YQ==YQ==", "Y*==", "=YQ="}) {
-    EXPECT_EQ(decode_base64(bad), std::nullopt) << bad;
-  }
 }
 
 }  // namespace

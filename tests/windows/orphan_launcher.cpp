@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "browser/connection.hpp"
-#include "browser/launch_args.hpp"
-#include "browser/process.hpp"
-#include "browser/temp_profile.hpp"
+#include "browser/process/launch_args.hpp"
+#include "browser/process/process.hpp"
+#include "browser/process/temp_profile.hpp"
+#include "browser/protocol/connection.hpp"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;

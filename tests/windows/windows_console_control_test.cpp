@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "app/windows/console_control.hpp"
-#include "browser/abort.hpp"
 #include "browser/launcher.hpp"
+#include "browser/process/abort.hpp"
 #include "platform/spawn.hpp"
 #include "tests/windows/windows_test_support.hpp"
 
@@ -30,7 +30,7 @@ TEST(ConsoleControl, KeysAreIgnoredOnlyDuringARunAndACloseOutsideARunIsLeftToWin
     bool handled;
   };
   const Case cases[] = {
-      {false, CTRL_C_EVENT, false},    {false, CTRL_BREAK_EVENT, false},
+      {false, CTRL_C_EVENT, false},     {false, CTRL_BREAK_EVENT, false},
       {false, CTRL_CLOSE_EVENT, false}, {true, CTRL_C_EVENT, true},
       {true, CTRL_BREAK_EVENT, true},
   };

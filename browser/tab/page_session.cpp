@@ -1,0 +1,73 @@
+#include "browser/tab/page_session.hpp"
+
+#include "text/base64.hpp"
+
+namespace browser::detail {
+
+PageSession::PageSession(std::shared_ptr<Connection> connection, std::string target_id,
+                         std::string session_id, bool shown)
+    : channel_(std::move(connection), std::move(session_id)),
+      target_id_(std::move(target_id)),
+      shown_(shown) {}
+
+PageSession::~PageSession() {
+  channel_.connection().remove_handler(channel_.session_id());
+}
+
+std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> connection,
+                                                 const std::string& target_id, bool shown,
+                                                 const std::string& only_origin,
+                                                 Clock::time_point deadline) {
+  const auto attached = connection->call(
+      "Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, "", deadline);
+  const std::string session_id = attached.at("sessionId");
+  std::shared_ptr<PageSession> session(new PageSession(connection, target_id, session_id, shown));
+  session->frames_.keep_to_origin(only_origin);
+  std::weak_ptr<PageSession> weak = session;
+  connection->set_handler(session_id, [weak](const std::string& method, const json& params) {
+    if (auto self = weak.lock()) self->on_event(method, params);
+  });
+  session->call("Page.enable", json::object(), deadline);
+  const auto tree = session->call("Page.getFrameTree", json::object(), deadline);
+  session->frames_.set_main_frame(tree.at("frameTree").at("frame").at("id"));
+  session->call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline);
+  session->call("Runtime.enable", json::object(), deadline);
+  // Documents' HTTP statuses and bodies cut off, for telling why a page
+  // failed; bodies are not kept.
+  session->call("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
+                deadline);
+  // The certificate of the top-level document as the browser judged it,
+  // refused ones included: a server's own certificate is shown to a person
+  // by its fingerprint.
+  session->call("Security.enable", json::object(), deadline);
+  // A background or unfocused headless tab still behaves as focused, so that
+  // focus and blur handlers of the page run as they do for a person.
+  session->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);
+  // A fixed viewport: a shown window that the window manager resizes or
+  // moves after we measured an element would otherwise move it under the
+  // pointer.
+  session->call("Emulation.setDeviceMetricsOverride",
+                {{"width", 1280}, {"height", 720}, {"deviceScaleFactor", 1}, {"mobile", false}},
+                deadline);
+  return session;
+}
+
+void PageSession::on_event(const std::string& method, const json& params) {
+  // Frames first: the others ask it which frame is the main one.
+  frames_.on_event(method, params);
+  navigation_.on_event(method, params);
+  if (method == "Page.javascriptDialogOpening") {
+    dialogs_.on_opening(params);
+  } else if (method == "Security.visibleSecurityStateChanged") {
+    const auto state = params.value("visibleSecurityState", json::object());
+    const auto chain =
+        state.value("certificateSecurityState", json::object()).value("certificate", json::array());
+    certificate_ = !chain.empty() && chain.front().is_string()
+                       ? text_rule::decode_base64(chain.front().get<std::string>()).value_or("")
+                       : std::string();
+  } else if (method == "Inspector.targetCrashed") {
+    channel_.connection().fail_session(channel_.session_id(), "the page crashed");
+  }
+}
+
+}  // namespace browser::detail
