@@ -42,17 +42,14 @@ endfunction()
 function(tavemir_join_script output)
   cmake_parse_arguments(J "" "GUARD" "FILES" ${ARGN})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${output})
-  set(abs_files "")
-  foreach(f IN LISTS J_FILES)
-    list(APPEND abs_files ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-  endforeach()
-  string(REPLACE ";" "|" files_arg "${J_FILES}")
+  list(TRANSFORM J_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE parts)
+  list(JOIN J_FILES "|" files_arg)
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DGUARD=${J_GUARD}
             -DBASE_DIR=${CMAKE_CURRENT_SOURCE_DIR} "-DFILES=${files_arg}"
             -P ${PROJECT_SOURCE_DIR}/cmake/join_script_run.cmake
-    DEPENDS ${abs_files} ${PROJECT_SOURCE_DIR}/cmake/join_script_run.cmake
+    DEPENDS ${parts} ${PROJECT_SOURCE_DIR}/cmake/join_script_run.cmake
     COMMENT "Joining ${output}"
     VERBATIM)
 endfunction()

@@ -1,7 +1,8 @@
 # Script half of tavemir_join_script(): the parts, in order, inside one
 # closure that runs once per global object.
 string(REPLACE "|" ";" FILES "${FILES}")
-set(out "// Built from ${FILES}: edit those, not this file.\n")
+list(JOIN FILES ", " names)
+set(out "// Built from ${names}: edit those, not this file.\n")
 string(APPEND out "(() => {\n  if (globalThis.${GUARD}) return;\n")
 foreach(f IN LISTS FILES)
   file(READ "${BASE_DIR}/${f}" part)
