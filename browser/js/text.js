@@ -1,5 +1,3 @@
-// The one text rule by which typed names meet page texts.
-
 // The one text rule, as text/white_space states it for our C++ side: every
 // run of Unicode White_Space becomes one space, none is left at either end,
 // U+200B is removed, letter case is kept. JavaScript's \s would take U+FEFF

@@ -27,10 +27,11 @@ const valueText = (input) => (TEXT_VALUE_INPUTS.has(inputType(input)) ? input.va
 // content. A <br> and the edges of blocks separate words; an open shadow
 // root's text belongs to its host. With `texts` (a Map), every element under
 // `el` gets its own text there too, from the same walk: a long list is read
-// once, not once per ancestor.
+// once, not once per ancestor. Text is appended to one string as the walk
+// goes; only an element whose own text is kept starts a string of its own.
 const walkText = (el, withAlt, texts) => {
+  let out = '';
   const walk = (node) => {
-    let out = '';
     for (let c = node.firstChild; c; c = c.nextSibling) {
       if (c.nodeType === Node.TEXT_NODE) {
         out += c.data;
@@ -38,26 +39,33 @@ const walkText = (el, withAlt, texts) => {
       }
       if (c.nodeType !== Node.ELEMENT_NODE || SKIPPED_TEXT.has(c.localName)) continue;
       const tag = c.localName;
-      let own;
       if (tag === 'br') {
-        own = '';
         out += '\n';
+        if (texts) texts.set(c, '');
       } else if (withAlt && (tag === 'img' || (tag === 'input' && inputType(c) === 'image'))) {
-        own = ' ' + (c.getAttribute('alt') || '') + ' ';
-        out += own;
+        out += ' ' + (c.getAttribute('alt') || '') + ' ';
       } else if (tag === 'input') {
-        own = valueText(c);
-        out += own;
+        const value = valueText(c);
+        out += value;
+        if (texts) texts.set(c, value);
+      } else if (texts) {
+        const before = out;
+        out = '';
+        walk(c);
+        texts.set(c, out);
+        out = before + (BLOCKS.has(tag) ? '\n' + out + '\n' : out);
+      } else if (BLOCKS.has(tag)) {
+        out += '\n';
+        walk(c);
+        out += '\n';
       } else {
-        own = walk(c);
-        out += BLOCKS.has(tag) ? '\n' + own + '\n' : own;
+        walk(c);
       }
-      if (texts) texts.set(c, own);
     }
-    if (node.shadowRoot) out += walk(node.shadowRoot);
-    return out;
+    if (node.shadowRoot) walk(node.shadowRoot);
   };
-  return walk(el);
+  walk(el);
+  return out;
 };
 
 const elementText = (el) => (el.localName === 'input' ? valueText(el) : walkText(el, false, null));

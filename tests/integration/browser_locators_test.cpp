@@ -173,6 +173,22 @@ TEST_F(BrowserLocators, HeaderColumnOfTheTableAroundTheFirstMatch) {
   }
 }
 
+// The engine, joined from its parts, leaves one name in our isolated world
+// and none in the page's: its own functions stay inside its closure.
+TEST_F(BrowserLocators, EngineLeavesOneNameInItsWorldAndNoneInThePage) {
+  server_.add("/names", R"HTML(<body><button onclick="document.getElementById('seen')
+      .textContent = [typeof __tavemir, typeof walkText, typeof query].join()">look</button>
+      <p id="seen"></p></body>)HTML");
+  page().navigate(server_.url("/names"));
+  page().get_by_role(browser::Role::Button, "look").click();
+  page()
+      .get_by_text("undefined,undefined,undefined", true)
+      .wait_for(browser::WaitState::Visible, 10s);
+  EXPECT_EQ(page().evaluate(
+                "() => [typeof __tavemir, typeof walkText, typeof normalize, typeof query].join()"),
+            "object,undefined,undefined,undefined");
+}
+
 // What a page's calls cost is kept apart: waits inside the page on one side,
 // the calls that answer at once on the other.
 TEST_F(BrowserLocators, CostsTellWaitsInThePageFromOtherCalls) {
