@@ -105,7 +105,7 @@ Judgement judge(browser::RowsHolding found, const std::string& name) {
   std::vector<std::size_t> positions;
   for (std::size_t i = 0; i < found.rows.size(); ++i) {
     const browser::TickRow& row = found.rows[i];
-    if (row.container || !row.has_text) continue;
+    if (!is_entry_row(row) || !row.has_text) continue;
     candidates.push_back({row.cells, row.text, true, row.cell_with_text});
     positions.push_back(i);
   }

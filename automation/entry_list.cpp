@@ -30,7 +30,7 @@ browser::RowsHolding rows_holding_name(const browser::FrameHandle& work, bool in
 std::vector<ListedEntry> list_entry_names(const browser::FrameHandle& work, browser::Ms timeout) {
   std::vector<ListedEntry> entries;
   for (const browser::TickRow& row : entry_rows(work, has_list_body(work), timeout)) {
-    if (row.container) continue;
+    if (!is_entry_row(row)) continue;
     ListedEntry entry;
     for (const std::string& cell : row.cells) {
       std::string normalized = text_rule::normalize(cell);

@@ -13,8 +13,14 @@ namespace automation {
 // Whether the work frame shows a list body now; does not wait.
 bool has_list_body(const browser::FrameHandle& work);
 
-// Every row, looked for in the list body or in the whole frame; returns at
-// once.
+// A row that holds other rows with a tick is layout around the entries, not
+// an entry: the entries are the innermost rows.
+inline bool is_entry_row(const browser::TickRow& row) {
+  return !row.holds_rows;
+}
+
+// Every row, looked for in the list body or in the whole frame, layout rows
+// included (is_entry_row tells them apart); returns at once.
 std::vector<browser::TickRow> entry_rows(const browser::FrameHandle& work, bool in_list_body,
                                          browser::Ms timeout);
 

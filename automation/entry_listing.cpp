@@ -25,7 +25,7 @@ std::vector<std::string> read_entry_names(const browser::FrameHandle& work) {
   const int name_column = tables.header_column(kNameHeading);
   std::vector<std::string> names;
   for (const browser::TickRow& row : entry_rows(work, in_list_body, 25000ms)) {
-    if (row.container) continue;
+    if (!is_entry_row(row)) continue;
     std::string name;
     if (name_column >= 0 && static_cast<std::size_t>(name_column) < row.cells.size()) {
       name = text_rule::normalize(row.cells[static_cast<std::size_t>(name_column)]);

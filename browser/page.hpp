@@ -29,14 +29,14 @@ class PageSession;
 class Locator;
 class Page;
 
-// A row that carries its own check box or radio button, as
+// A row around a tick (its own check box or radio button), as
 // LookupRoot::tick_rows() found it.
 struct TickRow {
   std::string row_key;   // LookupRoot::pinned(row_key) finds this row
   std::string tick_key;  // ... and this its tick (the first in it)
   bool ticked = false;
-  bool container = false;  // it holds other such rows: layout, not an entry
-  bool has_text = false;   // its text contains the text asked for (not exact)
+  bool holds_rows = false;  // other such rows lie inside it
+  bool has_text = false;    // its text contains the text asked for (not exact)
   // Only when has_text: the text of each of its own cells (tables nested in
   // a cell are part of it) and its whole text, as the page has them (not
   // normalised); the first cell that contains the text, or -1.
@@ -50,7 +50,8 @@ struct RowsHolding {
   // The rows that hold the text (has_text), at most `limit` of those with a
   // cell equal to it and at most `limit` others, the first in document
   // order; and every row whose tick is set, whatever its text. In document
-  // order. Containers are sent only when ticked and never counted.
+  // order. Rows that hold other rows are sent only when ticked and never
+  // counted.
   std::vector<TickRow> rows;
   // How many more rows hold the text: with a cell equal to it (compared as
   // exact locators compare), and without.
@@ -87,8 +88,8 @@ class LookupRoot {
                                  Ms timeout = kDefaultTimeout) const;
   // The same rows, but only those a choice by `text` needs (RowsHolding):
   // the page reads every row's text and sends no other row, so a long list
-  // costs little more than a short one. Blocks until some row that is no
-  // container contains `text` (not exact), up to `timeout`, then throws
+  // costs little more than a short one. Blocks until some row that holds no
+  // other row contains `text` (not exact), up to `timeout`, then throws
   // TimeoutError.
   RowsHolding rows_holding(const std::string& row_css, const std::string& tick_css,
                            const std::string& text, std::size_t limit,

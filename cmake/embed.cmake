@@ -29,3 +29,27 @@ function(tavemir_embed target)
   target_sources(${target} PRIVATE ${out_cpp} ${out_hpp})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# Joins script parts into one script at build time, so that a script kept in
+# files by concern still runs as one closure: nothing it declares is seen
+# outside it, and it installs itself once (it returns at once when
+# globalThis.<guard> is already set; the last part is expected to set it).
+#
+# tavemir_join_script(<output> GUARD <name> FILES <file>...)
+# <output> is relative to the current binary folder; the files are relative to
+# the current source folder and joined in the order given. A change to any of
+# them joins the script again.
+function(tavemir_join_script output)
+  cmake_parse_arguments(J "" "GUARD" "FILES" ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${output})
+  list(TRANSFORM J_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE parts)
+  list(JOIN J_FILES "|" files_arg)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DGUARD=${J_GUARD}
+            -DBASE_DIR=${CMAKE_CURRENT_SOURCE_DIR} "-DFILES=${files_arg}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/join_script_run.cmake
+    DEPENDS ${parts} ${PROJECT_SOURCE_DIR}/cmake/join_script_run.cmake
+    COMMENT "Joining ${output}"
+    VERBATIM)
+endfunction()

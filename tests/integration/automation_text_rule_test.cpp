@@ -16,11 +16,15 @@ namespace {
 using nlohmann::json;
 using test_support::BrowserSession;
 
-// For each case: the text the engine reads out of an element holding it, the
-// engine's normal form, and its exact and partial verdict on each needle.
+// For each case: the text the engine reads out of an element holding it (as
+// a row's snapshot reads it), the engine's normal form, and its exact and
+// partial verdict on each needle; and whether a lookup by text (get_by_text,
+// exact or not) finds the element or one inside it.
 constexpr char kRunCases[] = R"JS((cases) => {
   const engine = globalThis.__tavemir;
   const box = document.getElementById('box');
+  const found = (needle, exact) => engine.query([{kind: 'text', value: needle, exact}])
+      .some((el) => box.contains(el));
   return cases.map((c) => {
     if (c.markup) box.innerHTML = c.text; else box.textContent = c.text;
     const raw = engine.elementText(box);
@@ -29,6 +33,8 @@ constexpr char kRunCases[] = R"JS((cases) => {
       normalized: engine.normalize(raw),
       equal: c.needles.map((n) => engine.matches(n, true, raw)),
       contains: c.needles.map((n) => engine.matches(n, false, raw)),
+      foundExact: c.needles.map((n) => found(n, true)),
+      found: c.needles.map((n) => found(n, false)),
     };
   });
 })JS";
@@ -56,6 +62,9 @@ TEST(TextRule, EngineAndCppAgreeOnTheSharedTable) {
       EXPECT_EQ(r.at("equal")[n].get<bool>(), needle.equal) << "engine, exact: " << needle.text;
       EXPECT_EQ(text_rule::same_text(raw, needle.text), needle.equal) << "C++: " << needle.text;
       EXPECT_EQ(r.at("contains")[n].get<bool>(), needle.contains) << "engine: " << needle.text;
+      EXPECT_EQ(r.at("foundExact")[n].get<bool>(), needle.equal)
+          << "by text, exact: " << needle.text;
+      EXPECT_EQ(r.at("found")[n].get<bool>(), needle.contains) << "by text: " << needle.text;
     }
   }
 }

@@ -149,12 +149,16 @@ TEST_F(BrowserLocators, NarrowingByCssAndTextInsideAnElement) {
 }
 
 // The heading is found in the table around the first match, its text read
-// by the one white-space rule (U+0085 and no-break space are white space).
+// as the rows' cells are (a heading written by a script is read without the
+// script) and compared by the one white-space rule (U+0085 and no-break space
+// are white space).
 TEST_F(BrowserLocators, HeaderColumnOfTheTableAroundTheFirstMatch) {
   server_.add("/heads",
               "<body><table id=named><thead><tr><th>번호</th><th>\u00a0이름\u0085</th>"
               "<th>주소</th></tr></thead><tbody id=rows><tr><td>1</td><td>scan</td><td>x</td>"
-              "</tr></tbody></table><table id=bare><tr><td>이름</td></tr></table></body>");
+              "</tr></tbody></table><table id=bare><tr><td>이름</td></tr></table>"
+              "<table id=written><thead><tr><th>번호</th><th><script>document.write('이름')"
+              "</script></th></tr></thead><tr><td>1</td><td>scan</td></tr></table></body>");
   page().navigate(server_.url("/heads"));
   struct Case {
     const char* css;
@@ -163,10 +167,26 @@ TEST_F(BrowserLocators, HeaderColumnOfTheTableAroundTheFirstMatch) {
   };
   for (const Case& c : {Case{"#rows", "이름", 1}, Case{"#named td", " 이름 ", 1},
                         Case{"#rows", "이 름", -1}, Case{"#bare td", "이름", -1},
-                        Case{"#absent", "이름", -1}}) {
+                        Case{"#absent", "이름", -1}, Case{"#written td", "이름", 1}}) {
     EXPECT_EQ(page().locator(c.css).header_column(c.heading), c.column)
         << c.css << " / " << c.heading;
   }
+}
+
+// The engine, joined from its parts, leaves one name in our isolated world
+// and none in the page's: its own functions stay inside its closure.
+TEST_F(BrowserLocators, EngineLeavesOneNameInItsWorldAndNoneInThePage) {
+  server_.add("/names", R"HTML(<body><button onclick="document.getElementById('seen')
+      .textContent = [typeof __tavemir, typeof walkText, typeof query].join()">look</button>
+      <p id="seen"></p></body>)HTML");
+  page().navigate(server_.url("/names"));
+  page().get_by_role(browser::Role::Button, "look").click();
+  page()
+      .get_by_text("undefined,undefined,undefined", true)
+      .wait_for(browser::WaitState::Visible, 10s);
+  EXPECT_EQ(page().evaluate(
+                "() => [typeof __tavemir, typeof walkText, typeof normalize, typeof query].join()"),
+            "object,undefined,undefined,undefined");
 }
 
 // What a page's calls cost is kept apart: waits inside the page on one side,

@@ -1,6 +1,7 @@
-// LookupRoot::tick_rows and rows_holding: one call into the selector engine,
-// which answers with a snapshot of the rows (rows_holding waits in the page
-// for one that holds the text).
+// The rows around the ticks (LookupRoot::tick_rows and rows_holding): one
+// call into the selector engine, which answers with a snapshot of the rows
+// (rows_holding waits in the page for one that holds the text). What the rows
+// stand for is the caller's to say.
 #include "browser/page.hpp"
 #include "browser/tab/operation.hpp"
 #include "browser/tab/page_session.hpp"
@@ -17,7 +18,7 @@ TickRow tick_row_of(const json& item) {
   row.row_key = item.at("row").get<std::string>();
   row.tick_key = item.at("tick").get<std::string>();
   row.ticked = item.value("ticked", false);
-  row.container = item.value("container", false);
+  row.holds_rows = item.value("holdsRows", false);
   row.has_text = item.value("hasText", false);
   if (row.has_text) {
     for (const auto& cell : item.at("cells")) row.cells.push_back(cell.get<std::string>());
