@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/browser_location.hpp"
+#include "host/browser_location.hpp"
 #include "bench/book_check.hpp"
 #include "bench/floor_page.hpp"
 #include "bench/json_line.hpp"
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path browser = options.browser;
   if (browser.empty()) {
-    const auto found = automation::find_system_browser();
+    const auto found = host::find_system_browser();
     if (!found) {
       std::fprintf(stderr, "tavemir-floor: no browser found\n");
       return 2;

@@ -15,7 +15,7 @@
 #include "bench/flags.hpp"
 #include "bench/loopback_page.hpp"
 
-#include "automation/browser_location.hpp"
+#include "host/browser_location.hpp"
 #include "browser/browser.hpp"
 #include "browser/launcher.hpp"
 #include "browser/page.hpp"
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, flags.number("--runs", 10));
   std::string browser_path = flags.text("--browser", "");
   if (browser_path.empty()) {
-    const auto found = automation::find_system_browser();
+    const auto found = host::find_system_browser();
     if (!found) {
       std::fprintf(stderr, "error: no browser found\n");
       return 1;
