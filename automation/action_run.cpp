@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "automation/browser_policy.hpp"
 #include "automation/delete_flow.hpp"
 #include "automation/element_steps.hpp"
 #include "automation/failure_cause.hpp"
@@ -21,6 +20,7 @@
 #include "browser/certificate.hpp"
 #include "browser/launcher.hpp"
 #include "browser/origin.hpp"
+#include "host/browser_policy.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/printer_text.hpp"
 
@@ -57,6 +57,15 @@ const std::array<ActionRow, 2> kActionTable{{
 
 void enter_phase(const RunOptions& options, const char* phase) {
   if (options.on_phase) options.on_phase(phase);
+}
+
+// Logged before the run starts when a proxy policy (host::proxy_policy) is
+// set: it overrides the switches that send the browser straight to the
+// printer, so only the run's page check keeps it there.
+std::string proxy_policy_warning(const std::string& policy) {
+  return "주의: 브라우저 정책(" + policy +
+         ")이 프록시 설정을 정합니다. 요청이 프린터로 바로 가지 않을 수 있고, 다른 주소로 가는 "
+         "요청은 페이지 검사로만 막습니다.";
 }
 
 }  // namespace
@@ -109,7 +118,7 @@ SeenCertificate seen_certificate(const browser::Page& page) {
 
 // One launch of the browser, from the start to the end or to what makes the
 // run start over.
-std::optional<StartOver> run_once(const BrowserLocation& chosen, const StartOver& start,
+std::optional<StartOver> run_once(const host::BrowserLocation& chosen, const StartOver& start,
                                   const std::string& admin_id, const std::string& admin_pw,
                                   bool headful, Log& log, const RunOptions& options,
                                   const LoggedInStep& step) {
@@ -233,13 +242,14 @@ void run_logged_in(const std::string& printer_ip, const std::string& admin_id,
                    const LoggedInStep& step) {
   // Before any launch: a browser that policy bars would start and never
   // answer, and the operator would see only a time-out.
-  const PcLookup pc = options.pc ? *options.pc : this_pc();
-  const BrowserLocation chosen = choose_browser(
-      options.browser_candidates ? *options.browser_candidates : system_browser_locations(pc), pc);
+  const host::PcLookup pc = options.pc ? *options.pc : host::this_pc();
+  const host::BrowserLocation chosen = host::choose_browser(
+      options.browser_candidates ? *options.browser_candidates : host::system_browser_locations(pc),
+      pc);
   // The log is UTF-8 whatever the system's code page (a user folder may
   // carry Hangul).
   log.log("시스템 브라우저 사용: " + chosen.kind + " (" + platform::utf8_path(chosen.path) + ")");
-  if (const auto policy = proxy_policy(chosen.kind, pc); !policy.empty()) {
+  if (const auto policy = host::proxy_policy(chosen.kind, pc); !policy.empty()) {
     log.log(proxy_policy_warning(policy));
   }
 

@@ -8,21 +8,21 @@
 #include <tuple>
 #include <vector>
 
-#include "automation/browser_location.hpp"
 #include "automation/element_steps.hpp"
 #include "automation/log.hpp"
-#include "automation/pc_lookup.hpp"
 #include "browser/idle_hook.hpp"
 #include "browser/page.hpp"
+#include "host/browser_location.hpp"
+#include "host/pc_lookup.hpp"
 
 namespace automation {
 
 // Knobs that tests and benchmarks need, and the run's trust in certificates.
 struct RunOptions {
-  // Candidates for choose_browser; this system's search when empty.
-  std::optional<std::vector<BrowserLocation>> browser_candidates;
+  // Candidates for host::choose_browser; this system's search when empty.
+  std::optional<std::vector<host::BrowserLocation>> browser_candidates;
   // What the search and the policy check read; this PC when empty.
-  std::optional<PcLookup> pc;
+  std::optional<host::PcLookup> pc;
   std::vector<std::string> extra_browser_args;
   // Called once the browser runs, with its process id and profile directory,
   // so that tests can prove both are gone afterwards.

@@ -40,10 +40,16 @@ double percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::Flags flags(argc, argv);
-  const int runs = flags.number("--runs", 50);
-  const long idle_wait_ms = flags.number("--idle-wait-ms", 25000);
-  const std::string browser_path = flags.text("--browser", "/usr/bin/chromium");
+  int runs = 50;
+  long idle_wait_ms = 25000;
+  std::string browser_path = "/usr/bin/chromium";
+  bench::Flags flags("browser-reaction-bench",
+                     "How fast our browser layer reacts, and what waiting costs us.");
+  flags.add_option("--runs", runs, "clicks on a button that comes late")->capture_default_str();
+  flags.add_option("--idle-wait-ms", idle_wait_ms, "how long the wait that times out lasts")
+      ->capture_default_str();
+  flags.add_option("--browser", browser_path, "the browser")->capture_default_str();
+  if (const auto status = flags.parse_or_status(argc, argv)) return *status;
 
   const bench::LoopbackPage served([] { return std::string(bench_pages::reaction_page_html); });
   const std::string url = served.url();

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "automation/browser_location.hpp"
 #include "bench/book_check.hpp"
 #include "bench/floor_page.hpp"
 #include "bench/json_line.hpp"
@@ -33,6 +32,7 @@
 #include "bench/run_flags.hpp"
 #include "bench/timed_run.hpp"
 #include "browser/origin.hpp"
+#include "host/browser_location.hpp"
 #include "printer_sim/simulator.hpp"
 
 namespace {
@@ -248,15 +248,14 @@ bench::RunRecord floor_run(const std::filesystem::path& browser, const Run& run)
 
 int main(int argc, char** argv) {
   bench::RunFlags options;
-  try {
-    options = bench::parse_run_flags(argc, argv, {});
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tavemir-floor: %s\n", e.what());
-    return 2;
-  }
+  bench::Flags flags("tavemir-floor",
+                     "The floor of a whole run: the printer's screens got through with the "
+                     "fewest protocol calls.");
+  bench::add_run_flags(flags, options);
+  if (const auto status = flags.parse_or_status(argc, argv)) return *status;
   std::filesystem::path browser = options.browser;
   if (browser.empty()) {
-    const auto found = automation::find_system_browser();
+    const auto found = host::find_system_browser();
     if (!found) {
       std::fprintf(stderr, "tavemir-floor: no browser found\n");
       return 2;

@@ -49,10 +49,15 @@ double timed_ms(F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::Flags flags(argc, argv);
-  const int book_size = flags.number("--book-size", 2000);
-  const int runs = flags.number("--runs", 20);
-  const std::string browser_path = flags.text("--browser", "/usr/bin/chromium");
+  int book_size = 2000;
+  int runs = 20;
+  std::string browser_path = "/usr/bin/chromium";
+  bench::Flags flags("row-choice-bench", "How long the row choice takes on a long address book.");
+  flags.add_option("--book-size", book_size, "entries in the simulator's book")
+      ->capture_default_str();
+  flags.add_option("--runs", runs, "timed choices")->capture_default_str();
+  flags.add_option("--browser", browser_path, "the browser")->capture_default_str();
+  if (const auto status = flags.parse_or_status(argc, argv)) return *status;
 
   printer_sim::Options sim_options;
   sim_options.password = "bench-pw";

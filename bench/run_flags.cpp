@@ -1,43 +1,32 @@
 #include "bench/run_flags.hpp"
 
-#include <stdexcept>
-
 namespace bench {
 
-RunFlags parse_run_flags(int argc, char** argv, RunFlags flags,
-                         const std::map<std::string, bool*>& switches) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (const auto found = switches.find(name); found != switches.end()) {
-      *found->second = true;
-      continue;
-    }
-    if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
-    const std::string value = argv[++i];
-    if (name == "--printer")
-      flags.printer = value;
-    else if (name == "--action")
-      flags.action = value;
-    else if (name == "--target")
-      flags.target = value;
-    else if (name == "--server-ip")
-      flags.server_ip = value;
-    else if (name == "--admin")
-      flags.admin = value;
-    else if (name == "--password")
-      flags.password = value;
-    else if (name == "--runs")
-      flags.runs = std::stoi(value);
-    else if (name == "--browser")
-      flags.browser = value;
-    else
-      throw std::invalid_argument("unknown option " + name);
-  }
-  if (flags.action && *flags.action != "update" && *flags.action != "delete") {
-    throw std::invalid_argument("--action takes update or delete");
-  }
-  if (flags.runs < 1) throw std::invalid_argument("--runs takes a positive count");
-  return flags;
+void add_run_flags(Flags& flags, RunFlags& run) {
+  flags.add_option("--printer", run.printer, "the printer; default: a simulator started here")
+      ->type_name("HOST:PORT");
+  flags
+      .add_option_function<std::string>(
+          "--action", [&run](const std::string& action) { run.action = action; },
+          "update or delete; default: they alternate")
+      ->check(CLI::IsMember({"update", "delete"}));
+  flags.add_option("--target", run.target, "the entry's name")->capture_default_str();
+  flags.add_option("--server-ip", run.server_ip, "the new server address")->capture_default_str();
+  flags.add_option("--admin", run.admin, "the administrator's ID")->capture_default_str();
+  flags.add_option_function<std::string>(
+      "--password", [&run](const std::string& password) { run.password = password; },
+      "the administrator's password");
+  flags.add_option("--runs", run.runs, "how many runs, at least one")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int runs = 0;
+            return CLI::detail::lexical_cast(text, runs) && runs > 0 ? std::string()
+                                                                     : "takes a positive count";
+          },
+          ""))
+      ->capture_default_str();
+  flags.add_option("--browser", run.browser, "the browser; default: this PC's")->type_name("PATH");
 }
 
 RunPrinter run_printer(const RunFlags& flags) {

@@ -1,11 +1,11 @@
 #pragma once
 // The options of whole benchmark runs, as tavemir-bench and tavemir-floor
 // take them, so that bench/compare can call both alike.
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "bench/flags.hpp"
 #include "printer_sim/simulator.hpp"
 
 namespace bench {
@@ -21,11 +21,10 @@ struct RunFlags {
   std::string browser;
 };
 
-// Reads "--name value" pairs into `flags` (whose runs is the default) and
-// the program's own flags without a value (`switches`: each set when given).
-// Throws std::invalid_argument for an unknown or incomplete option.
-RunFlags parse_run_flags(int argc, char** argv, RunFlags flags,
-                         const std::map<std::string, bool*>& switches = {});
+// Adds the options of whole runs to `flags`, read into `run` (whose fields
+// are the defaults): --printer, --action (update or delete), --target,
+// --server-ip, --admin, --password, --runs (a positive count), --browser.
+void add_run_flags(Flags& flags, RunFlags& run);
 
 // Where the runs go: the printer the flags name, or, when they name none, a
 // simulator started here with the flags' admin and password (a benchmark's

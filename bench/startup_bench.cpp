@@ -15,10 +15,10 @@
 #include "bench/flags.hpp"
 #include "bench/loopback_page.hpp"
 
-#include "automation/browser_location.hpp"
 #include "browser/browser.hpp"
 #include "browser/launcher.hpp"
 #include "browser/page.hpp"
+#include "host/browser_location.hpp"
 
 namespace {
 
@@ -36,11 +36,16 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::Flags flags(argc, argv);
-  const int runs = std::max(1, flags.number("--runs", 10));
-  std::string browser_path = flags.text("--browser", "");
+  int runs = 10;
+  std::string browser_path;
+  bench::Flags flags("startup-bench",
+                     "How long a browser takes from launch to a first loaded page.");
+  flags.add_option("--runs", runs, "launches (at least one)")->capture_default_str();
+  flags.add_option("--browser", browser_path, "the browser; default: this PC's");
+  if (const auto status = flags.parse_or_status(argc, argv)) return *status;
+  runs = std::max(1, runs);
   if (browser_path.empty()) {
-    const auto found = automation::find_system_browser();
+    const auto found = host::find_system_browser();
     if (!found) {
       std::fprintf(stderr, "error: no browser found\n");
       return 1;

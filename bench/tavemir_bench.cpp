@@ -53,19 +53,22 @@ struct Options : bench::RunFlags {
   bool trace = false;
 };
 
-Options parse_options(int argc, char** argv) {
-  Options options;
-  bench::RunFlags defaults;
-  defaults.runs = 10;
-  static_cast<bench::RunFlags&>(options) =
-      bench::parse_run_flags(argc, argv, defaults,
-                             {{"--print-launch-args", &options.print_launch_args},
-                              {"--kill-after-login", &options.kill_after_login},
-                              {"--trace", &options.trace}});
+// Nothing when the runs are to start, else the exit status.
+std::optional<int> parse_options(int argc, char** argv, Options& options) {
+  options.runs = 10;
+  bench::Flags flags("tavemir-bench", "Whole runs of the tool's actions, timed, headless.");
+  bench::add_run_flags(flags, options);
+  flags.add_flag("--print-launch-args", options.print_launch_args,
+                 "print the headless browser's switches as JSON and exit");
+  flags.add_flag("--kill-after-login", options.kill_after_login,
+                 "kill the browser once the simulator has taken the login");
+  flags.add_flag("--trace", options.trace, "print each protocol call's time");
+  if (const auto status = flags.parse_or_status(argc, argv)) return status;
   if (options.kill_after_login && !options.printer.empty()) {
-    throw std::invalid_argument("--kill-after-login needs the in-process simulator");
+    std::fprintf(stderr, "tavemir-bench: --kill-after-login needs the in-process simulator\n");
+    return 2;
   }
-  return options;
+  return std::nullopt;
 }
 
 // What the browser layer passes to a headless browser, the profile aside: the
@@ -124,12 +127,7 @@ class LoginKiller {
 
 int main(int argc, char** argv) {
   Options options;
-  try {
-    options = parse_options(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tavemir-bench: %s\n", e.what());
-    return 2;
-  }
+  if (const auto status = parse_options(argc, argv, options)) return *status;
   if (options.print_launch_args) {
     print_launch_args();
     return 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/book_check.hpp"
+#include "bench/flags.hpp"
 #include "bench/json_line.hpp"
 #include "bench/leftovers.hpp"
 #include "bench/printer_process.hpp"
@@ -49,24 +50,17 @@ double mean_rss(const std::vector<Sample>& samples, std::size_t from, std::size_
 int main(int argc, char** argv) {
   int runs = 100;
   std::string browser;
-  std::filesystem::path printer_program = bench::sibling_program("printer-sim");
-  try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string name = argv[i];
-      if (i + 1 >= argc) throw std::invalid_argument("missing value after " + name);
-      const std::string value = argv[++i];
-      if (name == "--runs")
-        runs = std::stoi(value);
-      else if (name == "--browser")
-        browser = value;
-      else if (name == "--printer-program")
-        printer_program = value;
-      else
-        throw std::invalid_argument("unknown option " + name);
-    }
-    if (runs < 20) throw std::invalid_argument("--runs takes at least 20");
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tavemir-soak: %s\n", e.what());
+  std::string printer_program = bench::sibling_program("printer-sim").string();
+  bench::Flags flags("tavemir-soak",
+                     "Many consecutive runs in one process: does anything grow "
+                     "or stay behind?");
+  flags.add_option("--runs", runs, "runs (at least 20)")->capture_default_str();
+  flags.add_option("--browser", browser, "the browser; default: this PC's");
+  flags.add_option("--printer-program", printer_program, "the printer simulator")
+      ->capture_default_str();
+  if (const auto status = flags.parse_or_status(argc, argv)) return *status;
+  if (runs < 20) {
+    std::fprintf(stderr, "tavemir-soak: --runs takes at least 20\n");
     return 2;
   }
 

@@ -83,10 +83,16 @@ nlohmann::json text_step(const std::string& value, bool exact) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::Flags flags(argc, argv);
-  const int rows = flags.number("--rows", 2000);
-  const int runs = flags.number("--runs", 20);
-  const std::string browser_path = flags.text("--browser", "/usr/bin/chromium");
+  int rows = 2000;
+  int runs = 20;
+  std::string browser_path = "/usr/bin/chromium";
+  bench::Flags flags("text-query-bench",
+                     "What text and role lookups cost on a long list, and what a wait costs "
+                     "while the list keeps changing.");
+  flags.add_option("--rows", rows, "rows in the list")->capture_default_str();
+  flags.add_option("--runs", runs, "timed queries of each kind")->capture_default_str();
+  flags.add_option("--browser", browser_path, "the browser")->capture_default_str();
+  if (const auto status = flags.parse_or_status(argc, argv)) return *status;
 
   const std::string page_html = list_page(rows);
   const bench::LoopbackPage served([&] { return page_html; });

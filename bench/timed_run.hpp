@@ -21,7 +21,7 @@ struct RunRequest {
   std::string action;  // "update" or "delete"
   std::string target_name;
   std::string new_server_ip;
-  std::vector<automation::BrowserLocation> browsers;  // empty: the standard ones
+  std::vector<host::BrowserLocation> browsers;  // empty: the standard ones
   // Called on the run's thread once the browser runs.
   std::function<void(long pid)> on_launch;
   // Keep what each step cost (RunRecord::steps).

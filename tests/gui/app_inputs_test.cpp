@@ -28,7 +28,7 @@ struct Fixture {
     };
     printer_lists = {std::move(printers)};
     services.run_options.browser_candidates =
-        std::vector<automation::BrowserLocation>{{"chrome", "/nonexistent/tavemir-test/chrome"}};
+        std::vector<host::BrowserLocation>{{"chrome", "/nonexistent/tavemir-test/chrome"}};
     window = std::make_unique<app::App>(std::move(services));
   }
 

@@ -78,7 +78,7 @@ class AppKeyboard : public testing::Test {
     const std::string address = sim_->address();
     services.get_installed_printer_ips = [address] { return std::vector<std::string>{address}; };
     services.run_options.browser_candidates =
-        std::vector<automation::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
+        std::vector<host::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
     window_ = std::make_unique<app::App>(std::move(services));
     window_->show();
     window_->activateWindow();
@@ -265,7 +265,7 @@ TEST(AppBoxes, ErrorTextShowsLiterallyWithNoMarkupOrLink) {
   services.get_local_ip = [] { return std::string("10.20.30.40"); };
   services.get_installed_printer_ips = [] { return std::vector<std::string>{"127.0.0.1:9"}; };
   services.run_options.browser_candidates =
-      std::vector<automation::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
+      std::vector<host::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
   // The run fails with that text before any browser starts.
   services.run_options.on_phase = [&error](const char* phase) {
     if (std::string(phase) == "launch") throw std::runtime_error(error.toStdString());

@@ -48,7 +48,7 @@ class AppRun : public testing::Test {
     boxes_ = std::make_shared<test_support::RecordingBoxes>();
     app::WindowServices services = test_support::fake_services(kNewServerIp, {printer}, boxes_);
     services.run_options.browser_candidates =
-        std::vector<automation::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
+        std::vector<host::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
     services.run_options.on_launch = [this](long pid, const std::filesystem::path& profile) {
       browser_pids_.push_back(pid);
       profiles_.push_back(profile);

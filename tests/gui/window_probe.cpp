@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   services.get_local_ip = [] { return std::string("10.20.30.40"); };
   services.get_installed_printer_ips = [printer] { return std::vector<std::string>{printer}; };
   services.run_options.browser_candidates =
-      std::vector<automation::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
+      std::vector<host::BrowserLocation>{{"chromium", test_support::test_browser_path()}};
   services.run_options.on_phase = [](const char* phase) {
     std::fprintf(stderr, "phase %s\n", phase);
   };

@@ -10,10 +10,10 @@
 #include "automation/printer_pages.hpp"
 #include "browser/errors.hpp"
 #include "printer_sim/simulator.hpp"
-#include "tests/support/automation_fake_pc.hpp"
 #include "tests/support/automation_processes.hpp"
 #include "tests/support/automation_recording_log.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/host_fake_pc.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -31,10 +31,10 @@ TEST(BrowserChoiceRun, BarredEdgeGivesWayToChrome) {
   fs::create_symlink(test_support::test_browser_path(), dir.path() / "msedge");
   fs::create_symlink(test_support::test_browser_path(), dir.path() / "chrome");
   test_support::FakePc pc;
-  pc.set_dword(automation::Hive::LocalMachine, R"(SOFTWARE\Policies\Microsoft\Edge)",
+  pc.set_dword(host::Hive::LocalMachine, R"(SOFTWARE\Policies\Microsoft\Edge)",
                "RemoteDebuggingAllowed", 0);
   automation::RunOptions options;
-  options.browser_candidates = std::vector<automation::BrowserLocation>{
+  options.browser_candidates = std::vector<host::BrowserLocation>{
       {"edge", dir.path() / "msedge"}, {"chrome", dir.path() / "chrome"}};
   options.pc = pc.lookup();
   std::vector<long> launched;

@@ -17,7 +17,7 @@ using automation_test::command_line;
 using automation_test::process_exists;
 using automation_test::processes_mentioning;
 
-std::vector<automation::BrowserLocation> chromium_candidates() {
+std::vector<host::BrowserLocation> chromium_candidates() {
   return {{"chromium", test_browser_path()}};
 }
 

@@ -13,7 +13,7 @@
 
 namespace test_support {
 
-std::vector<automation::BrowserLocation> chromium_candidates();
+std::vector<host::BrowserLocation> chromium_candidates();
 
 struct RunTrace {
   long pid = 0;  // 0: no browser was launched
@@ -38,7 +38,7 @@ struct RunRequest {
   std::string target_name;
   std::string new_server_ip;
   bool headful = false;
-  std::vector<automation::BrowserLocation> candidates = chromium_candidates();
+  std::vector<host::BrowserLocation> candidates = chromium_candidates();
   std::vector<std::string> extra_browser_args;
   std::vector<std::string> trusted_certificates;
 };

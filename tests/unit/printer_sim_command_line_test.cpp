@@ -17,10 +17,10 @@ TEST(PrinterSimCommandLine, DefaultsAndEveryOption) {
   EXPECT_EQ(parse_command_line({"--tls"}).options.tls, Options::Tls::kOn);
   EXPECT_EQ(parse_command_line({"--tls-legacy"}).options.tls, Options::Tls::kLegacy);
 
-  const CommandLine all =
-      parse_command_line({"--host", "127.0.0.2", "--port=8080", "--scenario", "slow",
-                          "--scenario=no-dialog", "--password", "p w", "--admin-id", "root",
-                          "--delay-ms", "50", "--session-timeout", "7", "--book-size", "2000"});
+  const CommandLine all = parse_command_line(
+      {"--host", "127.0.0.2", "--port=8080", "--scenario", "slow", "--scenario=no-dialog",
+       "--password", "p w", "--admin-id", "root", "--delay-ms", "50", "--session-timeout", "7",
+       "--book-size", "2000", "--away", "http://127.0.0.1:9"});
   EXPECT_EQ(all.options.host, "127.0.0.2");
   EXPECT_EQ(all.options.port, 8080);
   EXPECT_EQ(all.options.scenarios, (std::set<std::string>{"slow", "no-dialog"}));
@@ -29,8 +29,16 @@ TEST(PrinterSimCommandLine, DefaultsAndEveryOption) {
   EXPECT_EQ(all.options.delay_ms, 50);
   EXPECT_EQ(all.options.session_timeout_s, 7);
   EXPECT_EQ(all.options.book_size, 2000);
+  EXPECT_EQ(all.options.away_url, "http://127.0.0.1:9");
   EXPECT_FALSE(all.help);
   EXPECT_TRUE(parse_command_line({"--help"}).help);
+  EXPECT_TRUE(parse_command_line({"-h", "--port", "1"}).help);
+  // Given twice, the last one counts.
+  const CommandLine twice = parse_command_line(
+      {"--port", "1", "--port=2", "--host", "127.0.0.3", "--host", "127.0.0.4", "--tls", "--tls"});
+  EXPECT_EQ(twice.options.port, 2);
+  EXPECT_EQ(twice.options.host, "127.0.0.4");
+  EXPECT_EQ(twice.options.tls, Options::Tls::kOn);
 }
 
 TEST(PrinterSimCommandLine, RefusesBadInput) {
@@ -45,15 +53,27 @@ TEST(PrinterSimCommandLine, RefusesBadInput) {
       {"--book-size", "100001"},
       {"--verbose"},
       {"stray"},
+      {"--port", "8080", "stray"},
+      {"--scenario", "slow", "no-dialog"},  // one name per --scenario
+      {"--tls", "--tls-legacy"},
+      {"--help", "--verbose"},
   };
   for (const auto& args : bad) {
     EXPECT_THROW(parse_command_line(args), std::invalid_argument) << args[0];
   }
-  try {
-    parse_command_line({"--scenario", "no-such-thing"});
-  } catch (const std::invalid_argument& error) {
-    EXPECT_NE(std::string(error.what()).find("no-such-thing"), std::string::npos);
-  }
+  const auto message = [](const std::vector<std::string>& args) -> std::string {
+    try {
+      parse_command_line(args);
+    } catch (const std::invalid_argument& error) {
+      return error.what();
+    }
+    return "accepted";
+  };
+  EXPECT_NE(message({"--scenario", "no-such-thing"}).find("no-such-thing"), std::string::npos);
+  EXPECT_EQ(message({"--port", "12a"}), "--port needs a number, got '12a'");
+  EXPECT_EQ(message({"--delay-ms=700000"}), "--delay-ms must lie between 0 and 600000");
+  EXPECT_EQ(message({"--frobnicate=1"}), "unknown option '--frobnicate'");
+  EXPECT_EQ(message({"--password", "pw", "stray"}), "unexpected argument 'stray'");
 }
 
 }  // namespace

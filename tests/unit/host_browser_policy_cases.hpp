@@ -2,14 +2,15 @@
 // Policy values of one browser and whether they bar driving it: one table for
 // the decision (with a PC of the test's own) and for the Windows registry.
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "automation/pc_lookup.hpp"
+#include "host/pc_lookup.hpp"
 
 namespace test_cases {
 
 struct PolicyValue {
-  automation::Hive hive;
+  host::Hive hive;
   const char* name;
   std::uint32_t data;
 };
@@ -24,7 +25,7 @@ inline constexpr char kRemoteDebugging[] = "RemoteDebuggingAllowed";
 inline constexpr char kDevTools[] = "DeveloperToolsAvailability";
 
 inline std::vector<PolicyCase> policy_cases() {
-  using automation::Hive;
+  using host::Hive;
   constexpr Hive kMachine = Hive::LocalMachine;
   constexpr Hive kUser = Hive::CurrentUser;
   return {
@@ -57,5 +58,9 @@ inline std::vector<PolicyCase> policy_cases() {
 // name them.
 inline constexpr char kEdgePolicyKey[] = R"(SOFTWARE\Policies\Microsoft\Edge)";
 inline constexpr char kChromePolicyKey[] = R"(SOFTWARE\Policies\Google\Chrome)";
+
+inline const char* policy_key(const std::string& kind) {
+  return kind == "edge" ? kEdgePolicyKey : kChromePolicyKey;
+}
 
 }  // namespace test_cases

@@ -1,13 +1,13 @@
-#include "automation/browser_location.hpp"
+#include "host/browser_location.hpp"
 
 #include <array>
 #include <stdexcept>
 #include <system_error>
 
-#include "automation/browser_policy.hpp"
+#include "host/browser_policy.hpp"
 #include "platform/utf8_path.hpp"
 
-namespace automation {
+namespace host {
 
 namespace {
 
@@ -95,7 +95,8 @@ std::vector<BrowserLocation> standard_browser_locations() {
 #ifdef _WIN32
   std::vector<BrowserLocation> locations;
   for (const WindowsPlace& place : kWindowsStandardPlaces) {
-    locations.push_back({place.kind, platform::path_from_utf8(std::string(place.root) + place.rest)});
+    locations.push_back(
+        {place.kind, platform::path_from_utf8(std::string(place.root) + place.rest)});
   }
   return locations;
 #elif defined(__APPLE__)
@@ -173,4 +174,4 @@ BrowserLocation choose_browser(const std::vector<BrowserLocation>& candidates, c
   throw std::runtime_error(found ? kBrowserBarredMessage : kBrowserNotFoundMessage);
 }
 
-}  // namespace automation
+}  // namespace host

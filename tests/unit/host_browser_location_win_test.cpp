@@ -13,19 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "automation/action_run.hpp"
-#include "automation/browser_policy.hpp"
-#include "automation/windows_registry.hpp"
+#include "host/browser_location.hpp"
+#include "host/browser_policy.hpp"
+#include "host/windows_registry.hpp"
 #include "platform/wide_text.hpp"
-#include "tests/support/automation_early_failure.hpp"
-#include "tests/unit/automation_browser_policy_cases.hpp"
+#include "tests/unit/host_browser_policy_cases.hpp"
+#include "tests/windows/registry_fixture.hpp"
 #include "tests/windows/windows_test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using automation::BrowserLocation;
-using automation::Hive;
+using host::BrowserLocation;
+using host::Hive;
+using test_cases::policy_key;
+using test_support::PrivateRegistry;
+using test_support::StandIns;
 
 struct Place {
   const char* kind;
@@ -44,7 +47,7 @@ bool file_exists(const wchar_t* path) {
 }
 
 void expect_found(const Place* place) {
-  const auto found = automation::find_system_browser();
+  const auto found = host::find_system_browser();
   if (place == nullptr) {
     EXPECT_FALSE(found) << found->path;
     return;
@@ -116,55 +119,11 @@ TEST(FindSystemBrowserWin, StandardPlacesAreTriedInOrder) {
   }
 }
 
-// HKLM\<key> and HKCU\<key> as HKCU\Software\TavemirTest\<pid>\HKLM\<key>
-// and ...\HKCU\<key>, removed at the end of the scope.
-class PrivateRegistry {
- public:
-  PrivateRegistry() : base_(L"Software\\TavemirTest\\" + std::to_wstring(GetCurrentProcessId())) {
-    clear();
-  }
-  PrivateRegistry(const PrivateRegistry&) = delete;
-  PrivateRegistry& operator=(const PrivateRegistry&) = delete;
-  // The empty parent key stays: another test process may be creating its
-  // own key beneath it.
-  ~PrivateRegistry() { clear(); }
-
-  void clear() { RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str()); }
-  void set_dword(Hive hive, const std::string& key, const std::string& name, DWORD value) {
-    set(hive, key, name, REG_DWORD, &value, sizeof value);
-  }
-  void set_text(Hive hive, const std::string& key, const std::string& name,
-                const std::string& value, DWORD type = REG_SZ) {
-    const std::wstring wide = platform::widen_utf8(value);
-    set(hive, key, name, type, wide.c_str(),
-        static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
-  }
-  automation::PcLookup lookup() const {
-    return automation::pc_lookup(automation::WindowsRegistry::beneath(base_));
-  }
-
- private:
-  void set(Hive hive, const std::string& key, const std::string& name, DWORD type, const void* data,
-           DWORD size) {
-    const std::wstring path = base_ + (hive == Hive::LocalMachine ? L"\\HKLM\\" : L"\\HKCU\\") +
-                              platform::widen_utf8(key);
-    HKEY opened = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &opened, nullptr) != ERROR_SUCCESS) {
-      throw std::runtime_error("cannot create the test's registry key " + key);
-    }
-    const LSTATUS status = RegSetValueExW(opened, platform::widen_utf8(name).c_str(), 0, type,
-                                          static_cast<const BYTE*>(data), size);
-    RegCloseKey(opened);
-    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot set " + key + "\\" + name);
-  }
-
-  std::wstring base_;
-};
-
 const char kAppPaths[] = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\)";
 
-std::string utf8(const fs::path& path) { return test_support::utf8_path(path); }
+std::string utf8(const fs::path& path) {
+  return test_support::utf8_path(path);
+}
 
 // As installers often write App Paths values.
 std::string in_quotes(const std::string& text) {
@@ -213,7 +172,7 @@ TEST(WindowsBrowserSearchWin, EnvironmentFoldersThenAppPathsInOrder) {
       {"chrome", root / "apps" / "lm" / "chrome.exe"},
       {"chrome", root / "apps" / "cu" / "chrome.exe"},
   };
-  const std::vector<BrowserLocation> all = automation::system_browser_locations(registry.lookup());
+  const std::vector<BrowserLocation> all = host::system_browser_locations(registry.lookup());
   ASSERT_EQ(all.size(), 4 + beyond_standard.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
     SCOPED_TRACE(i);
@@ -226,11 +185,11 @@ TEST(WindowsBrowserSearchWin, EnvironmentFoldersThenAppPathsInOrder) {
   // Found in that order: stand-ins installed from the last place to the
   // first, each new one winning, then taken away in that order.
   InstalledStandIns installed;
-  EXPECT_FALSE(automation::find_system_browser(beyond_standard));
+  EXPECT_FALSE(host::find_system_browser(beyond_standard));
   for (std::size_t i = beyond_standard.size(); i-- > 0;) {
     SCOPED_TRACE(i);
     installed.install(beyond_standard[i].path);
-    const auto found = automation::find_system_browser(beyond_standard);
+    const auto found = host::find_system_browser(beyond_standard);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->kind, beyond_standard[i].kind);
     EXPECT_EQ(found->path, beyond_standard[i].path);
@@ -238,7 +197,7 @@ TEST(WindowsBrowserSearchWin, EnvironmentFoldersThenAppPathsInOrder) {
   for (std::size_t i = 0; i < beyond_standard.size(); ++i) {
     SCOPED_TRACE(i);
     installed.uninstall(beyond_standard[i].path);
-    const auto found = automation::find_system_browser(beyond_standard);
+    const auto found = host::find_system_browser(beyond_standard);
     if (i + 1 == beyond_standard.size()) {
       EXPECT_FALSE(found);
     } else {
@@ -249,7 +208,7 @@ TEST(WindowsBrowserSearchWin, EnvironmentFoldersThenAppPathsInOrder) {
 }
 
 TEST(PcLookupWin, ThisPcReadsTheEnvironmentAndBothHives) {
-  const automation::PcLookup pc = automation::this_pc();
+  const host::PcLookup pc = host::this_pc();
   {
     const test_support::ScopedEnv set("TAVEMIR_TEST_LOOKUP", "값 1");
     EXPECT_EQ(pc.env("TAVEMIR_TEST_LOOKUP"), "값 1");
@@ -271,13 +230,9 @@ TEST(PcLookupWin, ThisPcReadsTheEnvironmentAndBothHives) {
   EXPECT_EQ(pc.dword(Hive::CurrentUser, own_key + "\\missing", "value"), std::nullopt);
 }
 
-const char* policy_key(const std::string& kind) {
-  return kind == "edge" ? test_cases::kEdgePolicyKey : test_cases::kChromePolicyKey;
-}
-
 TEST(BrowserPolicyWin, EachValueOfEitherHiveMachineFirst) {
   PrivateRegistry registry;
-  const automation::PcLookup pc = registry.lookup();
+  const host::PcLookup pc = registry.lookup();
   for (const auto& policy : test_cases::policy_cases()) {
     for (const std::string kind : {"edge", "chrome"}) {
       SCOPED_TRACE(std::string(policy.what) + ", " + kind);
@@ -285,54 +240,15 @@ TEST(BrowserPolicyWin, EachValueOfEitherHiveMachineFirst) {
       for (const auto& value : policy.values) {
         registry.set_dword(value.hive, policy_key(kind), value.name, value.data);
       }
-      EXPECT_EQ(automation::barred_by_policy(kind, pc), policy.barred);
-      EXPECT_FALSE(automation::barred_by_policy(kind == "edge" ? "chrome" : "edge", pc));
+      EXPECT_EQ(host::barred_by_policy(kind, pc), policy.barred);
+      EXPECT_FALSE(host::barred_by_policy(kind == "edge" ? "chrome" : "edge", pc));
     }
   }
   // A value of another type is not set.
   registry.clear();
   registry.set_text(Hive::LocalMachine, test_cases::kEdgePolicyKey, test_cases::kRemoteDebugging,
                     "0");
-  EXPECT_FALSE(automation::barred_by_policy("edge", pc));
-}
-
-// Stand-in files for Edge and Chrome in a folder of the test's own.
-struct StandIns {
-  test_support::TempDir dir{"policy"};
-  fs::path edge = dir.path() / "msedge.exe";
-  fs::path chrome = dir.path() / "chrome.exe";
-  StandIns() {
-    std::ofstream(edge) << "stand-in";
-    std::ofstream(chrome) << "stand-in";
-  }
-};
-
-TEST(BrowserPolicyWin, BarredEverywhereFailsBeforeAnyLaunch) {
-  const std::vector<test_cases::PolicyValue> bars = {
-      {Hive::LocalMachine, test_cases::kRemoteDebugging, 0},
-      {Hive::CurrentUser, test_cases::kRemoteDebugging, 0},
-      {Hive::LocalMachine, test_cases::kDevTools, 2},
-      {Hive::CurrentUser, test_cases::kDevTools, 2},
-  };
-  const StandIns stand_ins;
-  PrivateRegistry registry;
-  for (const auto& value : bars) {
-    SCOPED_TRACE(std::string(value.hive == Hive::LocalMachine ? "HKLM " : "HKCU ") + value.name);
-    registry.clear();
-    for (const std::string kind : {"edge", "chrome"}) {
-      registry.set_dword(value.hive, policy_key(kind), value.name, value.data);
-    }
-    automation::RunOptions options;
-    options.browser_candidates =
-        std::vector<BrowserLocation>{{"edge", stand_ins.edge}, {"chrome", stand_ins.chrome}};
-    options.pc = registry.lookup();
-    const auto run = test_support::run_failing_before_launch(options);
-    EXPECT_EQ(run.error,
-              "브라우저 정책이 자동 제어를 막고 있습니다. 이 PC의 관리자에게 문의하세요.");
-    EXPECT_TRUE(run.log.empty());
-    EXPECT_FALSE(run.launched);
-    EXPECT_TRUE(run.phases.empty());
-  }
+  EXPECT_FALSE(host::barred_by_policy("edge", pc));
 }
 
 TEST(BrowserPolicyWin, OtherBrowserTakenWhenAllowed) {
@@ -368,7 +284,7 @@ TEST(BrowserPolicyWin, OtherBrowserTakenWhenAllowed) {
     std::vector<BrowserLocation> candidates = {{"edge", stand_ins.edge},
                                                {"chrome", stand_ins.chrome}};
     if (c.chrome_first) std::swap(candidates[0], candidates[1]);
-    const BrowserLocation chosen = automation::choose_browser(candidates, registry.lookup());
+    const BrowserLocation chosen = host::choose_browser(candidates, registry.lookup());
     EXPECT_EQ(chosen.kind, c.chosen);
     EXPECT_EQ(chosen.path, c.chosen == std::string("edge") ? stand_ins.edge : stand_ins.chrome);
   }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "automation/pc_lookup.hpp"
+#include "host/pc_lookup.hpp"
 
-namespace automation {
+namespace host {
 
 class WindowsRegistry {
  public:
@@ -32,4 +32,4 @@ class WindowsRegistry {
 // This process's environment, with the registry read through `registry`.
 PcLookup pc_lookup(const WindowsRegistry& registry);
 
-}  // namespace automation
+}  // namespace host

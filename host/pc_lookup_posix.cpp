@@ -1,8 +1,8 @@
 #include <cstdlib>
 
-#include "automation/pc_lookup.hpp"
+#include "host/pc_lookup.hpp"
 
-namespace automation {
+namespace host {
 
 PcLookup this_pc() {
   PcLookup pc;
@@ -14,4 +14,4 @@ PcLookup this_pc() {
   return pc;
 }
 
-}  // namespace automation
+}  // namespace host

@@ -1,6 +1,6 @@
-#include "automation/pc_lookup.hpp"
+#include "host/pc_lookup.hpp"
 
-namespace automation {
+namespace host {
 
 std::optional<std::string> PcLookup::env(const std::string& name) const {
   if (!environment) return std::nullopt;
@@ -21,4 +21,4 @@ std::optional<std::string> PcLookup::text(Hive hive, const std::string& key,
   return registry_text(hive, key, name);
 }
 
-}  // namespace automation
+}  // namespace host

@@ -8,18 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "automation/action_run.hpp"
-#include "automation/printer_pages.hpp"
-#include "tests/support/automation_fake_pc.hpp"
-#include "tests/support/automation_early_failure.hpp"
+#include "host/browser_location.hpp"
+#include "tests/support/host_fake_pc.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using automation::BrowserLocation;
+using host::BrowserLocation;
 
 TEST(StandardBrowserLocations, PreferEdgeThenChrome) {
-  const auto locations = automation::standard_browser_locations();
+  const auto locations = host::standard_browser_locations();
 #ifdef _WIN32
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"edge", R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
@@ -71,7 +69,7 @@ Places places_of(const std::vector<BrowserLocation>& locations) {
 // Windows' search is built from what the PC says, so its order is checked
 // here too; the Windows tests find real files through the real registry.
 TEST(WindowsBrowserLocations, StandardThenEnvironmentThenAppPaths) {
-  using automation::Hive;
+  using host::Hive;
   struct AppPath {
     Hive hive;
     const char* executable;
@@ -131,11 +129,11 @@ TEST(WindowsBrowserLocations, StandardThenEnvironmentThenAppPaths) {
     }
     Places expected = kWindowsStandard;
     expected.insert(expected.end(), c.after_standard.begin(), c.after_standard.end());
-    EXPECT_EQ(places_of(automation::windows_browser_locations(pc.lookup())), expected);
+    EXPECT_EQ(places_of(host::windows_browser_locations(pc.lookup())), expected);
 #ifndef _WIN32
     // No Windows paths elsewhere, whatever the environment says.
-    EXPECT_EQ(places_of(automation::system_browser_locations(pc.lookup())),
-              places_of(automation::standard_browser_locations()));
+    EXPECT_EQ(places_of(host::system_browser_locations(pc.lookup())),
+              places_of(host::standard_browser_locations()));
 #endif
   }
 }
@@ -144,7 +142,7 @@ class FindSystemBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("automation-browser-location-" +
+           ("host-browser-location-" +
             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
@@ -166,45 +164,25 @@ TEST_F(FindSystemBrowser, FirstExistingCandidateWins) {
   const std::vector<BrowserLocation> all = {
       {"edge", edge_x86}, {"edge", edge}, {"chrome", chrome}, {"chrome", chrome_x86}};
 
-  auto found = automation::find_system_browser(all);
+  auto found = host::find_system_browser(all);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->kind, "edge");
   EXPECT_EQ(found->path, edge);
 
   fs::remove(edge);
-  found = automation::find_system_browser(all);
+  found = host::find_system_browser(all);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->kind, "chrome");
   EXPECT_EQ(found->path, chrome);
 
   fs::remove(chrome);
-  found = automation::find_system_browser(all);
+  found = host::find_system_browser(all);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, chrome_x86);
 
   fs::remove(chrome_x86);
-  EXPECT_FALSE(automation::find_system_browser(all));
-  EXPECT_FALSE(automation::find_system_browser({}));
-}
-
-TEST(RunAction, WithoutABrowserFailsAtOnceWithoutALogLine) {
-  automation::RunOptions options;
-  options.browser_candidates = std::vector<BrowserLocation>{{"edge", "/nonexistent/msedge"},
-                                                            {"chrome", "/nonexistent/chrome"}};
-  const auto run = test_support::run_failing_before_launch(options);
-  EXPECT_EQ(run.error,
-            "이 PC에서 Edge 또는 Chrome을 찾지 못했습니다.\n"
-            "Edge/Chrome 설치 후 다시 실행하세요.");
-  EXPECT_TRUE(run.log.empty());
-  EXPECT_FALSE(run.launched);
-  EXPECT_TRUE(run.phases.empty());
-}
-
-TEST(PrinterPages, EntryAddressTakesThePrinterAddressUnchanged) {
-  EXPECT_EQ(automation::pages::entry_url("192.168.0.10"),
-            "http://192.168.0.10/web/guest/ko/websys/webArch/mainFrame.cgi");
-  EXPECT_EQ(automation::pages::entry_url("127.0.0.1:8080"),
-            "http://127.0.0.1:8080/web/guest/ko/websys/webArch/mainFrame.cgi");
+  EXPECT_FALSE(host::find_system_browser(all));
+  EXPECT_FALSE(host::find_system_browser({}));
 }
 
 }  // namespace

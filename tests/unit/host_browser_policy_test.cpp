@@ -9,23 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "automation/action_run.hpp"
-#include "automation/browser_policy.hpp"
-#include "tests/support/automation_early_failure.hpp"
-#include "tests/support/automation_fake_pc.hpp"
+#include "host/browser_location.hpp"
+#include "host/browser_policy.hpp"
+#include "tests/support/host_fake_pc.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tests/unit/automation_browser_policy_cases.hpp"
+#include "tests/unit/host_browser_policy_cases.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using automation::BrowserLocation;
-using automation::Hive;
+using host::BrowserLocation;
+using host::Hive;
+using test_cases::policy_key;
 using test_support::FakePc;
-
-const char* policy_key(const std::string& kind) {
-  return kind == "edge" ? test_cases::kEdgePolicyKey : test_cases::kChromePolicyKey;
-}
 
 void install(const fs::path& path) {
   std::ofstream(path) << "stand-in";
@@ -43,10 +39,10 @@ TEST(BarredByPolicy, EachValueOfEitherHiveMachineFirst) {
       for (const auto& value : policy.values) {
         pc.set_dword(value.hive, policy_key(kind), value.name, value.data);
       }
-      EXPECT_EQ(automation::barred_by_policy(kind, pc.lookup()), policy.barred);
+      EXPECT_EQ(host::barred_by_policy(kind, pc.lookup()), policy.barred);
       // The other browser's policy is its own.
-      EXPECT_FALSE(automation::barred_by_policy(kind == "edge" ? "chrome" : "edge", pc.lookup()));
-      EXPECT_FALSE(automation::barred_by_policy("chromium", pc.lookup()));
+      EXPECT_FALSE(host::barred_by_policy(kind == "edge" ? "chrome" : "edge", pc.lookup()));
+      EXPECT_FALSE(host::barred_by_policy("chromium", pc.lookup()));
     }
   }
 }
@@ -57,8 +53,8 @@ TEST(ChooseBrowser, FirstInstalledThatPolicyAllows) {
     std::set<std::string> barred;
     const char* chosen;  // a kind, or the failure's text
   };
-  const char* const kNotFound = automation::kBrowserNotFoundMessage;
-  const char* const kBarred = automation::kBrowserBarredMessage;
+  const char* const kNotFound = host::kBrowserNotFoundMessage;
+  const char* const kBarred = host::kBrowserBarredMessage;
   const std::vector<Case> cases = {
       {{"edge", "chrome"}, {}, "edge"},
       {{"edge", "chrome"}, {"edge"}, "chrome"},
@@ -86,30 +82,13 @@ TEST(ChooseBrowser, FirstInstalledThatPolicyAllows) {
     FakePc pc;
     for (const auto& kind : c.barred) bar(pc, kind);
     try {
-      const BrowserLocation chosen = automation::choose_browser(candidates, pc.lookup());
+      const BrowserLocation chosen = host::choose_browser(candidates, pc.lookup());
       EXPECT_EQ(chosen.kind, c.chosen);
       EXPECT_EQ(chosen.path, dir.path() / chosen.kind);
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), c.chosen);
     }
   }
-}
-
-// The whole run: the failure comes before any log line, launch or phase.
-TEST(RunAction, BarredOnlyBrowserFailsBeforeLaunch) {
-  test_support::TempDir dir;
-  install(dir.path() / "msedge");
-  FakePc pc;
-  pc.set_dword(Hive::CurrentUser, test_cases::kEdgePolicyKey, test_cases::kDevTools, 2);
-  automation::RunOptions options;
-  options.browser_candidates =
-      std::vector<BrowserLocation>{{"edge", dir.path() / "msedge"}, {"chrome", dir.path() / "no"}};
-  options.pc = pc.lookup();
-  const auto run = test_support::run_failing_before_launch(options);
-  EXPECT_EQ(run.error, "브라우저 정책이 자동 제어를 막고 있습니다. 이 PC의 관리자에게 문의하세요.");
-  EXPECT_TRUE(run.log.empty());
-  EXPECT_FALSE(run.launched);
-  EXPECT_TRUE(run.phases.empty());
 }
 
 }  // namespace
@@ -119,7 +98,7 @@ namespace {
 // A proxy policy overrides the switches that keep a run on its printer: the
 // run says so before it starts.
 TEST(ProxyPolicy, AnyProxyPolicyOfEitherHiveIsNamed) {
-  using automation::proxy_policy;
+  using host::proxy_policy;
   for (const std::string kind : {"edge", "chrome"}) {
     SCOPED_TRACE(kind);
     FakePc none;

@@ -1,10 +1,10 @@
-#include "tests/support/automation_fake_pc.hpp"
+#include "tests/support/host_fake_pc.hpp"
 
 #include <optional>
 
 namespace test_support {
 
-using automation::Hive;
+using host::Hive;
 
 void FakePc::set_dword(Hive hive, const std::string& key, const std::string& name,
                        std::uint32_t value) {
@@ -27,8 +27,8 @@ std::optional<typename Map::mapped_type> find(const Map& map, const typename Map
 
 }  // namespace
 
-automation::PcLookup FakePc::lookup() const {
-  automation::PcLookup pc;
+host::PcLookup FakePc::lookup() const {
+  host::PcLookup pc;
   pc.environment = [this](const std::string& name) { return find(env_, name); };
   pc.registry_dword = [this](Hive hive, const std::string& key, const std::string& name) {
     return find(dwords_, {hive, key, name});

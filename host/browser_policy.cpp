@@ -1,9 +1,9 @@
-#include "automation/browser_policy.hpp"
+#include "host/browser_policy.hpp"
 
 #include <cstdint>
 #include <optional>
 
-namespace automation {
+namespace host {
 
 namespace {
 
@@ -41,10 +41,4 @@ std::string proxy_policy(const std::string& kind, const PcLookup& pc) {
   return {};
 }
 
-std::string proxy_policy_warning(const std::string& policy) {
-  return "주의: 브라우저 정책(" + policy +
-         ")이 프록시 설정을 정합니다. 요청이 프린터로 바로 가지 않을 수 있고, 다른 주소로 가는 "
-         "요청은 페이지 검사로만 막습니다.";
-}
-
-}  // namespace automation
+}  // namespace host

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "automation/windows_registry.hpp"
+#include "host/windows_registry.hpp"
 #include "platform/wide_text.hpp"
 
-namespace automation {
+namespace host {
 
 namespace {
 
@@ -116,4 +116,4 @@ PcLookup this_pc() {
   return pc_lookup(WindowsRegistry::this_pc());
 }
 
-}  // namespace automation
+}  // namespace host

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "automation/pc_lookup.hpp"
+#include "host/pc_lookup.hpp"
 
-namespace automation {
+namespace host {
 
 struct BrowserLocation {
   std::string kind;  // "edge", "chrome" or "chromium"
@@ -49,4 +49,4 @@ inline constexpr char kBrowserBarredMessage[] =
 // kBrowserBarredMessage when every one that exists is barred.
 BrowserLocation choose_browser(const std::vector<BrowserLocation>& candidates, const PcLookup& pc);
 
-}  // namespace automation
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace automation {
+namespace host {
 
 enum class Hive { LocalMachine, CurrentUser };
 
@@ -35,4 +35,4 @@ struct PcLookup {
 // view, HKCU). Elsewhere there is no registry and nothing is read from it.
 PcLookup this_pc();
 
-}  // namespace automation
+}  // namespace host

@@ -4,9 +4,9 @@
 // pipe, so the run would only see a bare launch time-out.
 #include <string>
 
-#include "automation/pc_lookup.hpp"
+#include "host/pc_lookup.hpp"
 
-namespace automation {
+namespace host {
 
 // True when, for Edge ("edge") or Chrome ("chrome"), RemoteDebuggingAllowed is
 // 0 or DeveloperToolsAvailability is 2. Each value is taken from HKLM when set
@@ -20,7 +20,4 @@ bool barred_by_policy(const std::string& kind, const PcLookup& pc);
 // printer and keep it there. Empty when none is set.
 std::string proxy_policy(const std::string& kind, const PcLookup& pc);
 
-// The warning a run logs before it starts when proxy_policy() names one.
-std::string proxy_policy_warning(const std::string& policy);
-
-}  // namespace automation
+}  // namespace host

@@ -6,22 +6,22 @@
 #include <string>
 #include <tuple>
 
-#include "automation/pc_lookup.hpp"
+#include "host/pc_lookup.hpp"
 
 namespace test_support {
 
 class FakePc {
  public:
   void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
-  void set_dword(automation::Hive hive, const std::string& key, const std::string& name,
+  void set_dword(host::Hive hive, const std::string& key, const std::string& name,
                  std::uint32_t value);
-  void set_text(automation::Hive hive, const std::string& key, const std::string& name,
+  void set_text(host::Hive hive, const std::string& key, const std::string& name,
                 const std::string& value);
   // Reads what this holds at the time of each read; valid while this lives.
-  automation::PcLookup lookup() const;
+  host::PcLookup lookup() const;
 
  private:
-  using Where = std::tuple<automation::Hive, std::string, std::string>;
+  using Where = std::tuple<host::Hive, std::string, std::string>;
   std::map<std::string, std::string> env_;
   std::map<Where, std::uint32_t> dwords_;
   std::map<Where, std::string> texts_;
