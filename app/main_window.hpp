@@ -15,6 +15,7 @@
 #include "app/log_view.hpp"
 #include "app/progress_log.hpp"
 #include "app/window_services.hpp"
+#include "automation/run_report.hpp"
 
 class QCheckBox;
 class QCloseEvent;
@@ -60,8 +61,8 @@ class App : public QWidget {
   void on_update();
   void on_delete();
 
-  // The chosen printer address as shown in `ip_cb` (possibly one that is no
-  // longer among its choices).
+  // The chosen printer address as shown in the printer list (possibly one
+  // that is no longer among its choices).
   QString printer_ip_var() const;
 
   // The program was told to stop (stop_request.hpp): between runs, leaves
@@ -69,6 +70,9 @@ class App : public QWidget {
   // nothing, as the run leaves it once its browser is gone and its profile
   // removed, with its outcome logged and no box shown.
   void on_stop_request();
+
+  // Adds a line to the progress log (progress_log.hpp), as valid UTF-8.
+  void log(const std::string& message);
 
   // The inputs, named as the operator's guide names them. Owned by the window.
   QLineEdit* admin_id_var = nullptr;
@@ -97,14 +101,12 @@ class App : public QWidget {
   void log_lookup_failure(const QString& failure);
   // Tab order in reading order and the first focus on the printer list.
   void set_keyboard_order();
-  // Logs `header`, calls run_action and reports its outcome; never throws.
-  // A printer certificate that the run could not verify is offered to the
-  // operator by its fingerprint; trusted, the run starts again (header
+  // Logs the run's header, calls run_action and reports its outcome; never
+  // throws. A printer certificate that the run could not verify is offered to
+  // the operator by its fingerprint; trusted, the run starts again (header
   // included), trusting that certificate alone, and nothing is kept after.
-  void run_and_report(const QStringList& header, const CommonInputs& inputs,
-                      const std::string& action, const std::string& new_server_ip,
-                      const QString& success_line, const QString& success_text);
-  void log(const QString& message);
+  void run_and_report(automation::RunKind kind, const CommonInputs& inputs,
+                      const std::string& new_server_ip, const QString& success_text);
 
   QPushButton* refresh_button_ = nullptr;
   QPushButton* reload_button_ = nullptr;
