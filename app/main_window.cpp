@@ -84,6 +84,7 @@ App::App(WindowServices services, QWidget* parent)
     boxes_ = own_boxes_.get();
   }
 
+  log_text->setObjectName(QStringLiteral("log_text"));
   setWindowTitle(QStringLiteral("Tavemir"));
   resize(860, 640);
 
@@ -116,6 +117,7 @@ QWidget* App::build_top_bar() {
   auto* grid = bare_grid(bar, 10);
 
   ip_cb = new QComboBox(bar);
+  ip_cb->setObjectName(QStringLiteral("ip_cb"));
   ip_cb->setEditable(false);
   set_width_in_chars(ip_cb, 24);
   // A kept address that is no longer offered is shown as the placeholder; it
@@ -129,9 +131,11 @@ QWidget* App::build_top_bar() {
   refresh_button_ = refresh;
 
   admin_id_var = new QLineEdit(QStringLiteral("admin"), bar);
+  admin_id_var->setObjectName(QStringLiteral("admin_id_var"));
   set_width_in_chars(admin_id_var, 12);
 
   admin_pw_var = new QLineEdit(bar);
+  admin_pw_var->setObjectName(QStringLiteral("admin_pw_var"));
   admin_pw_var->setEchoMode(QLineEdit::Password);
   // Qt's own mask character depends on the style (a bullet in most); the
   // operator is used to "*".
@@ -154,9 +158,11 @@ QWidget* App::build_settings_box() {
   auto* grid = bare_grid(box, 10);
 
   target_name_var = new QLineEdit(box);
+  target_name_var->setObjectName(QStringLiteral("target_name_var"));
   set_width_in_chars(target_name_var, 30);
 
   server_ip_var = new QLineEdit(box);
+  server_ip_var->setObjectName(QStringLiteral("server_ip_var"));
   set_width_in_chars(server_ip_var, 30);
   server_ip_var->setText(QString::fromStdString(local_ip_or_empty(services_)));
 
@@ -193,6 +199,7 @@ QWidget* App::build_bottom_bar() {
   row->setSpacing(0);
 
   headful_var = new QCheckBox(QStringLiteral("브라우저 표시(Headful)"), bar);
+  headful_var->setObjectName(QStringLiteral("headful_var"));
   headful_var->setChecked(true);
 
   auto* middle = new QFrame(bar);

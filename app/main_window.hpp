@@ -74,16 +74,6 @@ class App : public QWidget {
   // Adds a line to the progress log (progress_log.hpp), as valid UTF-8.
   void log(const std::string& message);
 
-  // The inputs, named as the operator's guide names them. Owned by the window.
-  QLineEdit* admin_id_var = nullptr;
-  QLineEdit* admin_pw_var = nullptr;
-  QLineEdit* target_name_var = nullptr;
-  QLineEdit* server_ip_var = nullptr;
-  QCheckBox* headful_var = nullptr;
-  QComboBox* ip_cb = nullptr;
-  LogView* log_text = nullptr;
-  UILogger logger;
-
  protected:
   // Closing the window during a run takes effect once the run has ended and
   // its outcome has been shown, never in the middle of it.
@@ -107,6 +97,17 @@ class App : public QWidget {
   // included), trusting that certificate alone, and nothing is kept after.
   void run_and_report(automation::RunKind kind, const CommonInputs& inputs,
                       const std::string& new_server_ip, const QString& success_text);
+
+  // The inputs, named as the operator's guide names them, each widget's
+  // object name its member's name. Owned by the window.
+  QLineEdit* admin_id_var = nullptr;
+  QLineEdit* admin_pw_var = nullptr;
+  QLineEdit* target_name_var = nullptr;
+  QLineEdit* server_ip_var = nullptr;
+  QCheckBox* headful_var = nullptr;
+  QComboBox* ip_cb = nullptr;
+  LogView* log_text = nullptr;
+  UILogger logger;
 
   QPushButton* refresh_button_ = nullptr;
   QPushButton* reload_button_ = nullptr;
