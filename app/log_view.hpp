@@ -6,6 +6,8 @@
 namespace app {
 
 class LogView final : public QPlainTextEdit {
+  Q_OBJECT
+
  public:
   explicit LogView(int lines, QWidget* parent = nullptr);
   // Height of `lines` lines of the current font; the layout may give more or

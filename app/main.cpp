@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "app/windows/console_control.hpp"
-#include "app/windows/console_output.hpp"
 #include "browser/process/abort.hpp"
+#include "platform/console_output.hpp"
 #endif
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   // A GUI-subsystem program has no console of its own; the log lines still
   // reach the console or file it was started with, and that console's keys
   // and close must not end a run without its cleanup.
-  app::windows::connect_console_output();
+  platform::connect_console_output();
   app::windows::install_console_control([] { browser::abort_all_browsers(); });
 #endif
   QApplication application(argc, argv);

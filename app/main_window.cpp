@@ -18,22 +18,25 @@
 #include <QList>
 #include <QPalette>
 #include <QPushButton>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include "app/char_width.hpp"
 #include "app/stop_request.hpp"
 #include "automation/action_run.hpp"
 #include "automation/printer_certificate.hpp"
+#include "automation/run_inputs.hpp"
 #include "automation/stopped_run.hpp"
 #include "browser/errors.hpp"
-#include "text/dotted_quad.hpp"
 #include "text/white_space.hpp"
 
 namespace app {
 namespace {
 
 constexpr int kLogLines = 12;
+
+QString from_utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A grid cell whose widget keeps `left`/`right` (and `top`/`bottom`) pixels of
 // free space around it, as the layout's own spacing is zero.
@@ -52,12 +55,6 @@ QGridLayout* bare_grid(QWidget* owner, int padding) {
   grid->setHorizontalSpacing(0);
   grid->setVerticalSpacing(0);
   return grid;
-}
-
-QString join(const std::vector<std::string>& items) {
-  QStringList list;
-  for (const auto& item : items) list << QString::fromStdString(item);
-  return list.join(QStringLiteral(", "));
 }
 
 // The look-ups report no errors of their own but one (a socket that cannot be
@@ -87,6 +84,7 @@ App::App(WindowServices services, QWidget* parent)
     boxes_ = own_boxes_.get();
   }
 
+  log_text->setObjectName(QStringLiteral("log_text"));
   setWindowTitle(QStringLiteral("Tavemir"));
   resize(860, 640);
 
@@ -107,7 +105,7 @@ App::App(WindowServices services, QWidget* parent)
   // The printer list and the detected address stay the first two lines; why
   // the list fell back follows them.
   const QString lookup_failure = refresh_ip_choices();
-  log(QStringLiteral("내 PC IP 자동 감지: ") + server_ip_var->text());
+  log(automation::local_ip_line(server_ip_var->text().toStdString()));
   log_lookup_failure(lookup_failure);
   set_keyboard_order();
 }
@@ -119,6 +117,7 @@ QWidget* App::build_top_bar() {
   auto* grid = bare_grid(bar, 10);
 
   ip_cb = new QComboBox(bar);
+  ip_cb->setObjectName(QStringLiteral("ip_cb"));
   ip_cb->setEditable(false);
   set_width_in_chars(ip_cb, 24);
   // A kept address that is no longer offered is shown as the placeholder; it
@@ -132,9 +131,11 @@ QWidget* App::build_top_bar() {
   refresh_button_ = refresh;
 
   admin_id_var = new QLineEdit(QStringLiteral("admin"), bar);
+  admin_id_var->setObjectName(QStringLiteral("admin_id_var"));
   set_width_in_chars(admin_id_var, 12);
 
   admin_pw_var = new QLineEdit(bar);
+  admin_pw_var->setObjectName(QStringLiteral("admin_pw_var"));
   admin_pw_var->setEchoMode(QLineEdit::Password);
   // Qt's own mask character depends on the style (a bullet in most); the
   // operator is used to "*".
@@ -157,9 +158,11 @@ QWidget* App::build_settings_box() {
   auto* grid = bare_grid(box, 10);
 
   target_name_var = new QLineEdit(box);
+  target_name_var->setObjectName(QStringLiteral("target_name_var"));
   set_width_in_chars(target_name_var, 30);
 
   server_ip_var = new QLineEdit(box);
+  server_ip_var->setObjectName(QStringLiteral("server_ip_var"));
   set_width_in_chars(server_ip_var, 30);
   server_ip_var->setText(QString::fromStdString(local_ip_or_empty(services_)));
 
@@ -196,6 +199,7 @@ QWidget* App::build_bottom_bar() {
   row->setSpacing(0);
 
   headful_var = new QCheckBox(QStringLiteral("브라우저 표시(Headful)"), bar);
+  headful_var->setObjectName(QStringLiteral("headful_var"));
   headful_var->setChecked(true);
 
   auto* middle = new QFrame(bar);
@@ -241,7 +245,7 @@ QString App::refresh_ip_choices() {
     query.failure = e.what();
   } catch (...) {
     query = {};
-    query.failure = "알 수 없는 오류";
+    query.failure = automation::kUnknownErrorText;
   }
   std::vector<std::string>& ips = query.addresses;
   if (ips.empty()) ips.emplace_back(kFallbackPrinterIp);
@@ -252,13 +256,13 @@ QString App::refresh_ip_choices() {
   if (chosen.isEmpty()) chosen = QString::fromStdString(ips.front());
   show_printer_ip(chosen);
 
-  log(QStringLiteral("프린터 IP 목록: ") + join(ips));
+  log(automation::printer_list_line(ips));
   return QString::fromStdString(query.failure);
 }
 
 void App::log_lookup_failure(const QString& failure) {
   // A look-up that ran and found nothing is no failure and says nothing.
-  if (!failure.isEmpty()) log(QStringLiteral("프린터 포트 조회 실패: ") + failure);
+  if (!failure.isEmpty()) log(automation::port_query_failure_line(failure.toStdString()));
 }
 
 void App::set_keyboard_order() {
@@ -276,14 +280,15 @@ void App::reload_local_ip() {
   try {
     address = services_.get_local_ip ? services_.get_local_ip() : std::string();
   } catch (const std::exception& e) {
-    boxes_->error(QStringLiteral("오류"), QString::fromStdString(e.what()));
+    boxes_->error(QString::fromUtf8(automation::kErrorTitle), QString::fromStdString(e.what()));
     return;
   } catch (...) {
-    boxes_->error(QStringLiteral("오류"), QStringLiteral("알 수 없는 오류"));
+    boxes_->error(QString::fromUtf8(automation::kErrorTitle),
+                  QString::fromUtf8(automation::kUnknownErrorText));
     return;
   }
   server_ip_var->setText(QString::fromStdString(address));
-  log(QStringLiteral("내 IP 다시 읽음: ") + server_ip_var->text());
+  log((QStringLiteral("내 IP 다시 읽음: ") + server_ip_var->text()).toStdString());
 }
 
 std::optional<CommonInputs> App::_common() {
@@ -294,70 +299,53 @@ std::optional<CommonInputs> App::_common() {
   inputs.target_name = text_rule::trim_white_space(target_name_var->text().toStdString());
   inputs.headful = headful_var->isChecked();
 
-  const QString title = QStringLiteral("오류");
-  if (inputs.printer_ip.empty()) {
-    boxes_->error(title, QStringLiteral("프린터 IP를 선택하세요."));
-    return std::nullopt;
-  }
-  if (inputs.admin_id.empty()) {
-    boxes_->error(title, QStringLiteral("관리자 ID를 입력하세요."));
-    return std::nullopt;
-  }
-  if (inputs.target_name.empty()) {
-    boxes_->error(title, QStringLiteral("대상 이름을 입력하세요."));
-    return std::nullopt;
-  }
-  return inputs;
+  const char* failure = inputs.printer_ip.empty()    ? automation::kNoPrinterText
+                        : inputs.admin_id.empty()    ? automation::kNoAdminIdText
+                        : inputs.target_name.empty() ? automation::kNoTargetText
+                                                     : nullptr;
+  if (failure == nullptr) return inputs;
+  boxes_->error(QString::fromUtf8(automation::kErrorTitle), QString::fromUtf8(failure));
+  return std::nullopt;
 }
 
 void App::on_update() {
   const std::optional<CommonInputs> inputs = _common();
   if (!inputs) return;
-  // The page gets the address in its one canonical form: "021" is 21.
-  const std::optional<std::string> server_ip = text_rule::canonical_dotted_quad(
-      text_rule::trim_white_space(server_ip_var->text().toStdString()));
+  const std::optional<std::string> server_ip =
+      automation::checked_server_ip(server_ip_var->text().toStdString());
   if (!server_ip) {
-    boxes_->error(QStringLiteral("오류"), QStringLiteral("서버 IP 형식이 올바르지 않습니다."));
+    boxes_->error(QString::fromUtf8(automation::kErrorTitle),
+                  QString::fromUtf8(automation::kBadServerIpText));
     return;
   }
-  const QStringList header{
-      QStringLiteral("========== 실행 시작(서버이름만 수정) =========="),
-      QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip),
-      QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name),
-      QStringLiteral("새 서버 IP: ") + QString::fromStdString(*server_ip),
-  };
-  run_and_report(header, *inputs, "update", *server_ip,
-                 QStringLiteral("✅ 수정 완료(로그아웃 포함)"),
+  run_and_report(automation::RunKind::kUpdate, *inputs, *server_ip,
                  QStringLiteral("서버 이름 수정 완료(로그아웃 포함)"));
 }
 
 void App::on_delete() {
   const std::optional<CommonInputs> inputs = _common();
   if (!inputs) return;
-  const QString question =
-      QStringLiteral("정말 삭제할까요?\n\n이름: ") + QString::fromStdString(inputs->target_name);
+  const QString question = QString::fromStdString(automation::delete_question(inputs->target_name));
   if (!boxes_->ask_yes_no(QStringLiteral("삭제 확인"), question)) return;
-  const QStringList header{
-      QStringLiteral("========== 실행 시작(삭제) =========="),
-      QStringLiteral("프린터: ") + QString::fromStdString(inputs->printer_ip),
-      QStringLiteral("대상 이름: ") + QString::fromStdString(inputs->target_name),
-  };
-  run_and_report(header, *inputs, "delete", std::string(),
-                 QStringLiteral("✅ 삭제 완료(로그아웃 포함)"),
+  run_and_report(automation::RunKind::kDelete, *inputs, std::string(),
                  QStringLiteral("삭제 완료(로그아웃 포함)"));
 }
 
-void App::run_and_report(const QStringList& header, const CommonInputs& inputs,
-                         const std::string& action, const std::string& new_server_ip,
-                         const QString& success_line, const QString& success_text) {
+void App::run_and_report(automation::RunKind kind, const CommonInputs& inputs,
+                         const std::string& new_server_ip, const QString& success_text) {
+  const std::vector<std::string> header =
+      automation::header_lines(kind, inputs.printer_ip, inputs.target_name, new_server_ip);
+  const std::string action = kind == automation::RunKind::kUpdate ? "update" : "delete";
+  const std::string success_line = automation::success_line(kind);
   // What the operator trusted for this run, once asked: nothing outlives it.
   std::vector<std::string> trusted;
   for (;;) {
     // Told to stop while a box was open: no new run.
     if (stop_request() != nullptr) return;
-    for (const QString& line : header) log(line);
-    QString error_title;
-    QString error_text;
+    for (const std::string& line : header) log(line);
+    // Set once the run has failed: with what, and whether it ran out of time.
+    std::optional<std::string> error_text;
+    bool timed_out = false;
     std::optional<automation::UntrustedCertificate> untrusted;
     // Where a stop request met the run: "done" comes on every way out.
     std::string phase;
@@ -373,36 +361,33 @@ void App::run_and_report(const QStringList& header, const CommonInputs& inputs,
       automation::run_action(inputs.printer_ip, inputs.admin_id, inputs.admin_pw, action,
                              inputs.target_name, new_server_ip, inputs.headful, logger, options);
     } catch (const browser::TimeoutError& e) {
-      error_title = QStringLiteral("타임아웃");
-      error_text = QString::fromStdString(e.what());
+      timed_out = true;
+      error_text = e.what();
     } catch (const automation::UntrustedCertificate& e) {
       untrusted = e;
-      error_title = QStringLiteral("오류");
-      error_text = QString::fromStdString(e.what());
+      error_text = e.what();
     } catch (const std::exception& e) {
-      error_title = QStringLiteral("오류");
-      error_text = QString::fromStdString(e.what());
+      error_text = e.what();
     } catch (...) {
-      error_title = QStringLiteral("오류");
-      error_text = QStringLiteral("알 수 없는 오류");
+      error_text = automation::kUnknownErrorText;
     }
     running_ = false;
     if (const char* stop = stop_request()) {
       // The run's browser was ended under it, whatever the run reported; a
       // box would wait for a person who asked to stop.
-      if (error_title.isEmpty() && phase == "close") {
+      if (!error_text && phase == "close") {
         log(success_line);
       } else {
-        log(QString::fromStdString(automation::stopped_run_line(stop, phase)));
+        log(automation::stopped_run_line(stop, phase));
       }
       QCoreApplication::exit(stop_exit_status());
       return;
     }
-    if (error_title.isEmpty()) {
+    if (!error_text) {
       log(success_line);
       boxes_->info(QStringLiteral("완료"), success_text);
     } else {
-      log(QStringLiteral("❌ ") + error_title + QStringLiteral(": ") + error_text);
+      log(automation::failure_line(timed_out, *error_text));
       // Asked once a run: a certificate that fails again once trusted is
       // an error like any other.
       if (untrusted && trusted.empty() && !close_requested_) {
@@ -415,7 +400,8 @@ void App::run_and_report(const QStringList& header, const CommonInputs& inputs,
           continue;
         }
       } else {
-        boxes_->error(error_title, error_text);
+        boxes_->error(from_utf8(automation::failure_title(timed_out)),
+                      QString::fromStdString(*error_text));
       }
     }
     break;
@@ -441,8 +427,10 @@ void App::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void App::log(const QString& message) {
-  logger.log(message.toStdString());
+void App::log(const std::string& message) {
+  // Error texts may carry a printer's bytes: standard output gets the same
+  // valid UTF-8 as the view (a stray byte becomes U+FFFD).
+  logger.log(QString::fromStdString(message).toStdString());
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "app/log_view.hpp"
 #include "app/progress_log.hpp"
 #include "app/window_services.hpp"
+#include "automation/run_report.hpp"
 
 class QCheckBox;
 class QCloseEvent;
@@ -60,8 +61,8 @@ class App : public QWidget {
   void on_update();
   void on_delete();
 
-  // The chosen printer address as shown in `ip_cb` (possibly one that is no
-  // longer among its choices).
+  // The chosen printer address as shown in the printer list (possibly one
+  // that is no longer among its choices).
   QString printer_ip_var() const;
 
   // The program was told to stop (stop_request.hpp): between runs, leaves
@@ -70,15 +71,8 @@ class App : public QWidget {
   // removed, with its outcome logged and no box shown.
   void on_stop_request();
 
-  // The inputs, named as the operator's guide names them. Owned by the window.
-  QLineEdit* admin_id_var = nullptr;
-  QLineEdit* admin_pw_var = nullptr;
-  QLineEdit* target_name_var = nullptr;
-  QLineEdit* server_ip_var = nullptr;
-  QCheckBox* headful_var = nullptr;
-  QComboBox* ip_cb = nullptr;
-  LogView* log_text = nullptr;
-  UILogger logger;
+  // Adds a line to the progress log (progress_log.hpp), as valid UTF-8.
+  void log(const std::string& message);
 
  protected:
   // Closing the window during a run takes effect once the run has ended and
@@ -97,14 +91,23 @@ class App : public QWidget {
   void log_lookup_failure(const QString& failure);
   // Tab order in reading order and the first focus on the printer list.
   void set_keyboard_order();
-  // Logs `header`, calls run_action and reports its outcome; never throws.
-  // A printer certificate that the run could not verify is offered to the
-  // operator by its fingerprint; trusted, the run starts again (header
+  // Logs the run's header, calls run_action and reports its outcome; never
+  // throws. A printer certificate that the run could not verify is offered to
+  // the operator by its fingerprint; trusted, the run starts again (header
   // included), trusting that certificate alone, and nothing is kept after.
-  void run_and_report(const QStringList& header, const CommonInputs& inputs,
-                      const std::string& action, const std::string& new_server_ip,
-                      const QString& success_line, const QString& success_text);
-  void log(const QString& message);
+  void run_and_report(automation::RunKind kind, const CommonInputs& inputs,
+                      const std::string& new_server_ip, const QString& success_text);
+
+  // The inputs, named as the operator's guide names them, each widget's
+  // object name its member's name. Owned by the window.
+  QLineEdit* admin_id_var = nullptr;
+  QLineEdit* admin_pw_var = nullptr;
+  QLineEdit* target_name_var = nullptr;
+  QLineEdit* server_ip_var = nullptr;
+  QCheckBox* headful_var = nullptr;
+  QComboBox* ip_cb = nullptr;
+  LogView* log_text = nullptr;
+  UILogger logger;
 
   QPushButton* refresh_button_ = nullptr;
   QPushButton* reload_button_ = nullptr;

@@ -4,7 +4,7 @@
 #
 # tavemir_windows_program(<target>) on an executable target; does nothing
 # off Windows. The target's main() must call
-# app::windows::connect_console_output() first (app/windows/console_output.hpp).
+# platform::connect_console_output() first (platform/console_output.hpp).
 include_guard(GLOBAL)
 
 set(TAVEMIR_WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR}/windows)
@@ -15,8 +15,6 @@ function(tavemir_windows_program target)
   endif()
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   target_sources(${target} PRIVATE
-    ${TAVEMIR_WINDOWS_DIR}/console_output.cpp
-    ${TAVEMIR_WINDOWS_DIR}/console_output.hpp
     ${TAVEMIR_WINDOWS_DIR}/console_control.cpp
     ${TAVEMIR_WINDOWS_DIR}/console_control.hpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -67,7 +67,4 @@ std::string usage_line();
 // IPv6 literal.
 bool is_printer_address(std::string_view text);
 
-// Shown for a bad --server-ip, as the window shows it.
-inline constexpr char kBadServerIpText[] = "서버 IP 형식이 올바르지 않습니다.";
-
 }  // namespace cli

@@ -12,7 +12,7 @@
 
 #include <shellapi.h>
 
-#include "app/windows/console_output.hpp"
+#include "platform/console_output.hpp"
 #include "platform/wide_text.hpp"
 
 namespace {
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   (void)argc;
   (void)argv;
-  app::windows::connect_console_output();
+  platform::connect_console_output();
   const std::vector<std::string> args = utf8_arguments();
 #else
   const std::vector<std::string> args(argv + 1, argv + argc);

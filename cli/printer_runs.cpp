@@ -10,6 +10,7 @@
 #include "automation/action_run.hpp"
 #include "automation/entry_listing.hpp"
 #include "automation/printer_certificate.hpp"
+#include "automation/run_report.hpp"
 #include "automation/stopped_run.hpp"
 #include "browser/errors.hpp"
 #include "cli/interrupt.hpp"
@@ -33,34 +34,21 @@ const char* action_name(Command command) {
 
 namespace {
 
-void log_header(const RunInputs& inputs, const std::string& printer, automation::Log& log) {
-  switch (inputs.command) {
+automation::RunKind run_kind(Command command) {
+  switch (command) {
     case Command::kUpdate:
-      log.log("========== 실행 시작(서버이름만 수정) ==========");
-      log.log("프린터: " + printer);
-      log.log("대상 이름: " + inputs.target_name);
-      log.log("새 서버 IP: " + inputs.server_ip);
-      break;
+      return automation::RunKind::kUpdate;
     case Command::kDelete:
-      log.log("========== 실행 시작(삭제) ==========");
-      log.log("프린터: " + printer);
-      log.log("대상 이름: " + inputs.target_name);
-      break;
+      return automation::RunKind::kDelete;
     default:
-      log.log("========== 실행 시작(주소록 목록) ==========");
-      log.log("프린터: " + printer);
-      break;
+      return automation::RunKind::kEntries;
   }
 }
 
-std::string success_line(const RunInputs& inputs, const PrinterOutcome& outcome) {
-  switch (inputs.command) {
-    case Command::kUpdate:
-      return "✅ 수정 완료(로그아웃 포함)";
-    case Command::kDelete:
-      return "✅ 삭제 완료(로그아웃 포함)";
-    default:
-      return "✅ 목록 읽기 완료(로그아웃 포함): " + std::to_string(outcome.names.size()) + "개";
+void log_header(const RunInputs& inputs, const std::string& printer, automation::Log& log) {
+  for (const std::string& line : automation::header_lines(run_kind(inputs.command), printer,
+                                                          inputs.target_name, inputs.server_ip)) {
+    log.log(line);
   }
 }
 
@@ -146,9 +134,9 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
       outcome.error = std::string("중단됨(") + request + ")";
       log.log(automation::stopped_run_line(request, phase));
     } else if (outcome.ok) {
-      log.log(success_line(inputs, outcome));
+      log.log(automation::success_line(run_kind(inputs.command), outcome.names.size()));
     } else {
-      log.log(std::string(outcome.timed_out ? "❌ 타임아웃: " : "❌ 오류: ") + outcome.error);
+      log.log(automation::failure_line(outcome.timed_out, outcome.error));
     }
 
     write_result(inputs, outcome, printers.size() > 1, out);
@@ -156,11 +144,10 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
   }
   if (const char* request = stop_request();
       request != nullptr && outcomes.size() < printers.size()) {
-    std::string rest;
-    for (std::size_t i = outcomes.size(); i < printers.size(); ++i) {
-      rest += (rest.empty() ? "" : ", ") + printers[i];
-    }
-    log.log("❌ 중단됨(" + std::string(request) + "): 실행하지 않은 프린터: " + rest);
+    const std::vector<std::string> rest(
+        printers.begin() + static_cast<std::ptrdiff_t>(outcomes.size()), printers.end());
+    log.log("❌ 중단됨(" + std::string(request) +
+            "): 실행하지 않은 프린터: " + automation::joined(rest));
   }
   return outcomes;
 }

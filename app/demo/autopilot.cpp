@@ -95,19 +95,21 @@ bool run_autopilot(App& window, const ScriptedBoxes& boxes, const printer_sim::S
   bool ok = save_screenshot(window, screenshots / "tavemir-start.png");
 
   const std::vector<printer_sim::Entry> before = sim.entries();
-  window.admin_pw_var->setText(QString::fromStdString(password));
-  if (!text_rule::is_dotted_quad(
-          text_rule::trim_white_space(window.server_ip_var->text().toStdString()))) {
+  // The inputs by their object names, as the operator's guide names them.
+  auto* const admin_pw = window.findChild<QLineEdit*>(QStringLiteral("admin_pw_var"));
+  auto* const server_ip = window.findChild<QLineEdit*>(QStringLiteral("server_ip_var"));
+  auto* const target_name = window.findChild<QLineEdit*>(QStringLiteral("target_name_var"));
+  admin_pw->setText(QString::fromStdString(password));
+  if (!text_rule::is_dotted_quad(text_rule::trim_white_space(server_ip->text().toStdString()))) {
     std::cout << "-- this machine offers no IPv4 address; using " << kStandInServerIp << std::endl;
-    window.server_ip_var->setText(QString::fromLatin1(kStandInServerIp));
+    server_ip->setText(QString::fromLatin1(kStandInServerIp));
   }
-  const std::string new_server_ip =
-      text_rule::trim_white_space(window.server_ip_var->text().toStdString());
+  const std::string new_server_ip = text_rule::trim_white_space(server_ip->text().toStdString());
 
-  window.target_name_var->setText(QString::fromStdString(entries.to_update));
+  target_name->setText(QString::fromStdString(entries.to_update));
   const bool updated = press_and_expect(window, boxes, QStringLiteral("서버이름만 수정"),
                                         "서버 이름 수정 완료(로그아웃 포함)");
-  window.target_name_var->setText(QString::fromStdString(entries.to_delete));
+  target_name->setText(QString::fromStdString(entries.to_delete));
   const bool deleted =
       press_and_expect(window, boxes, QStringLiteral("삭제"), "삭제 완료(로그아웃 포함)");
   ok = save_screenshot(window, screenshots / "tavemir-done.png") && ok;

@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
   app::App window(std::move(services));
   window.show();
   if (!arguments.autopilot) return application.exec();
-  if (arguments.hidden_browser) window.headful_var->setChecked(false);
+  if (arguments.hidden_browser) {
+    window.findChild<QCheckBox*>(QStringLiteral("headful_var"))->setChecked(false);
+  }
 
   QTimer::singleShot(0, &window, [&] {
     const bool ok =

@@ -1,6 +1,6 @@
 #pragma once
 // The console's control events for the window program. Attached to the
-// console it was started from (console_output.hpp), it receives that
+// console it was started from (platform/console_output.hpp), it receives that
 // console's Ctrl+C, Ctrl+Break and close, whose default is to end the process
 // at once: in a run, that would leave the browser's profile behind and the
 // printer's single administrator session taken. Windows only.

@@ -43,7 +43,7 @@ TEST(AppFonts, EveryTextOfTheWindowHasItsGlyphs) {
   }
   for (QGroupBox* box : window.findChildren<QGroupBox*>())
     texts.append({box->title(), box->font()});
-  const QFont log_font = window.log_text->font();
+  const QFont log_font = test_support::widgets(window).log_text->font();
   for (const char* line : {"프린터 IP 목록: 10.0.0.7", "========== 실행 시작(삭제) ==========",
                            "주의: 로그아웃 클릭 실패(이미 로그아웃일 수 있음)"}) {
     texts.append({QString::fromUtf8(line), log_font});

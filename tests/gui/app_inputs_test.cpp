@@ -32,7 +32,7 @@ struct Fixture {
     window = std::make_unique<app::App>(std::move(services));
   }
 
-  QStringList log() const { return test_support::logged_messages(*window->log_text); }
+  QStringList log() const { return test_support::logged_messages(*ui().log_text); }
   QStringList log_since(int count) const { return log().mid(count); }
   void click(const char* text) {
     QAbstractButton* b = test_support::button(window.get(), QString::fromUtf8(text));
@@ -43,6 +43,9 @@ struct Fixture {
   std::vector<std::vector<std::string>> printer_lists;
   size_t lookups = 0;
   std::shared_ptr<test_support::RecordingBoxes> boxes;
+  // The window's inputs and log, by their object names.
+  test_support::WindowWidgets ui() const { return test_support::widgets(*window); }
+
   std::unique_ptr<app::App> window;
 };
 
@@ -59,17 +62,17 @@ TEST(AppStart, FirstLinesArePrinterListThenDetectedAddress) {
   Fixture f("192.168.1.7", {"10.0.0.10", "10.0.0.9", "192.168.0.5"});
   EXPECT_EQ(f.log(), (QStringList{"프린터 IP 목록: 10.0.0.10, 10.0.0.9, 192.168.0.5",
                                   "내 PC IP 자동 감지: 192.168.1.7"}));
-  EXPECT_EQ(f.window->server_ip_var->text(), QStringLiteral("192.168.1.7"));
+  EXPECT_EQ(f.ui().server_ip_var->text(), QStringLiteral("192.168.1.7"));
   EXPECT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.10"));
-  EXPECT_EQ(f.window->ip_cb->count(), 3);
+  EXPECT_EQ(f.ui().ip_cb->count(), 3);
   EXPECT_TRUE(f.boxes->calls.empty());
 }
 
 TEST(AppStart, NoPrinterPortOffersTheFallbackPreselected) {
   Fixture f("10.1.2.3", {});
-  EXPECT_EQ(f.window->ip_cb->count(), 1);
-  EXPECT_EQ(f.window->ip_cb->itemText(0), QString::fromLatin1(app::kFallbackPrinterIp));
-  EXPECT_EQ(f.window->ip_cb->currentIndex(), 0);
+  EXPECT_EQ(f.ui().ip_cb->count(), 1);
+  EXPECT_EQ(f.ui().ip_cb->itemText(0), QString::fromLatin1(app::kFallbackPrinterIp));
+  EXPECT_EQ(f.ui().ip_cb->currentIndex(), 0);
   EXPECT_EQ(f.window->printer_ip_var(), QString::fromLatin1(app::kFallbackPrinterIp));
   EXPECT_EQ(f.log().at(0), QStringLiteral("프린터 IP 목록: ") + app::kFallbackPrinterIp);
 }
@@ -84,9 +87,9 @@ TEST(AppStart, FallbackIsOnePrivateIpv4Address) {
 
 TEST(AppStart, EmptyLocalAddressLeavesTheFieldEmptyAndUpdateRefuses) {
   Fixture f("", {"10.0.0.7"});
-  EXPECT_EQ(f.window->server_ip_var->text(), QString());
+  EXPECT_EQ(f.ui().server_ip_var->text(), QString());
   EXPECT_EQ(f.log().at(1), QStringLiteral("내 PC IP 자동 감지: "));
-  f.window->target_name_var->setText("scan");
+  f.ui().target_name_var->setText("scan");
   f.click("서버이름만 수정");
   expect_boxes(f.boxes->calls, {{"error", "오류", "서버 IP 형식이 올바르지 않습니다."}});
   EXPECT_EQ(f.log().size(), 2);
@@ -100,8 +103,8 @@ TEST(AppStart, LocalAddressLookUpThatThrowsLeavesTheFieldEmpty) {
     throw std::runtime_error("socket: too many open files");
   };
   app::App window(std::move(services));
-  EXPECT_EQ(window.server_ip_var->text(), QString());
-  EXPECT_EQ(test_support::logged_messages(*window.log_text).size(), 2);
+  EXPECT_EQ(test_support::widgets(window).server_ip_var->text(), QString());
+  EXPECT_EQ(test_support::logged_messages(*test_support::widgets(window).log_text).size(), 2);
 }
 
 TEST(AppLookUps, ReloadLocalIpLogsTheNewValueAndAnEmptyResultEmptiesTheField) {
@@ -112,17 +115,17 @@ TEST(AppLookUps, ReloadLocalIpLogsTheNewValueAndAnEmptyResultEmptiesTheField) {
   size_t calls = 0;
   services.get_local_ip = [&] { return answers.at(calls++); };
   app::App window(std::move(services));
-  ASSERT_EQ(window.server_ip_var->text(), QStringLiteral("10.1.1.1"));
+  ASSERT_EQ(test_support::widgets(window).server_ip_var->text(), QStringLiteral("10.1.1.1"));
 
-  window.server_ip_var->setText("typed by hand");
+  test_support::widgets(window).server_ip_var->setText("typed by hand");
   test_support::button(&window, "내 IP 다시읽기")->click();
-  EXPECT_EQ(window.server_ip_var->text(), QStringLiteral("172.16.5.4"));
-  EXPECT_EQ(test_support::logged_messages(*window.log_text).last(),
+  EXPECT_EQ(test_support::widgets(window).server_ip_var->text(), QStringLiteral("172.16.5.4"));
+  EXPECT_EQ(test_support::logged_messages(*test_support::widgets(window).log_text).last(),
             QStringLiteral("내 IP 다시 읽음: 172.16.5.4"));
 
   test_support::button(&window, "내 IP 다시읽기")->click();
-  EXPECT_EQ(window.server_ip_var->text(), QString());
-  EXPECT_EQ(test_support::logged_messages(*window.log_text).last(),
+  EXPECT_EQ(test_support::widgets(window).server_ip_var->text(), QString());
+  EXPECT_EQ(test_support::logged_messages(*test_support::widgets(window).log_text).last(),
             QStringLiteral("내 IP 다시 읽음: "));
   EXPECT_EQ(calls, 3u);
   EXPECT_TRUE(boxes->calls.empty());
@@ -131,32 +134,32 @@ TEST(AppLookUps, ReloadLocalIpLogsTheNewValueAndAnEmptyResultEmptiesTheField) {
 TEST(AppLookUps, RefreshChangesOnlyTheChoicesNeverTheChosenAddress) {
   Fixture f("10.1.2.3", {"10.0.0.7", "10.0.0.8"});
   // The operator picks the second address with the keyboard.
-  f.window->ip_cb->setFocus();
-  test_support::press_key(f.window->ip_cb, Qt::Key_Down);
+  f.ui().ip_cb->setFocus();
+  test_support::press_key(f.ui().ip_cb, Qt::Key_Down);
   ASSERT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.8"));
 
   // The chosen address disappears from the ports: it stays chosen and shown.
   f.printer_lists.push_back({"10.0.0.9"});
   f.click("IP 새로고침");
-  EXPECT_EQ(f.window->ip_cb->count(), 1);
-  EXPECT_EQ(f.window->ip_cb->itemText(0), QStringLiteral("10.0.0.9"));
+  EXPECT_EQ(f.ui().ip_cb->count(), 1);
+  EXPECT_EQ(f.ui().ip_cb->itemText(0), QStringLiteral("10.0.0.9"));
   EXPECT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.8"));
   EXPECT_EQ(f.log().last(), QStringLiteral("프린터 IP 목록: 10.0.0.9"));
 
   // No port at all: the fallback is offered but not chosen.
   f.printer_lists.push_back({});
   f.click("IP 새로고침");
-  EXPECT_EQ(f.window->ip_cb->itemText(0), QString::fromLatin1(app::kFallbackPrinterIp));
+  EXPECT_EQ(f.ui().ip_cb->itemText(0), QString::fromLatin1(app::kFallbackPrinterIp));
   EXPECT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.8"));
 
   // It comes back: shown as the current choice of the list again.
   f.printer_lists.push_back({"10.0.0.1", "10.0.0.8"});
   f.click("IP 새로고침");
-  EXPECT_EQ(f.window->ip_cb->currentIndex(), 1);
+  EXPECT_EQ(f.ui().ip_cb->currentIndex(), 1);
   EXPECT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.8"));
 
   // The update uses the chosen address.
-  f.window->target_name_var->setText("scan");
+  f.ui().target_name_var->setText("scan");
   const int before = f.log().size();
   f.click("서버이름만 수정");
   EXPECT_EQ(f.log_since(before).at(1), QStringLiteral("프린터: 10.0.0.8"));
@@ -167,8 +170,8 @@ TEST(AppLookUps, AnOperatorChoiceAfterARefreshReplacesTheKeptAddress) {
   f.printer_lists.push_back({"10.0.0.5", "10.0.0.6"});
   f.click("IP 새로고침");
   ASSERT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.7"));
-  f.window->ip_cb->setFocus();
-  test_support::press_key(f.window->ip_cb, Qt::Key_Down);
+  f.ui().ip_cb->setFocus();
+  test_support::press_key(f.ui().ip_cb, Qt::Key_Down);
   EXPECT_EQ(f.window->printer_ip_var(), QStringLiteral("10.0.0.5"));
 }
 
@@ -191,9 +194,9 @@ TEST(AppChecks, OrderOfTheInputChecksForBothCommands) {
     for (const char* command : {"서버이름만 수정", "삭제"}) {
       SCOPED_TRACE(std::string(command) + " id='" + c.admin_id + "' target='" + c.target + "'");
       Fixture f("10.1.2.3", {c.printer});
-      f.window->admin_id_var->setText(QString::fromUtf8(c.admin_id));
-      f.window->target_name_var->setText(QString::fromUtf8(c.target));
-      f.window->server_ip_var->setText("bad address");  // checked only after these
+      f.ui().admin_id_var->setText(QString::fromUtf8(c.admin_id));
+      f.ui().target_name_var->setText(QString::fromUtf8(c.target));
+      f.ui().server_ip_var->setText("bad address");  // checked only after these
       f.click(command);
       expect_boxes(f.boxes->calls, {{"error", "오류", QString::fromUtf8(c.message)}});
       EXPECT_EQ(f.log().size(), 2);  // nothing logged beyond the start-up lines
@@ -225,8 +228,8 @@ TEST(AppChecks, ServerAddressFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.typed + "'");
     Fixture f;
-    f.window->target_name_var->setText("scan");
-    f.window->server_ip_var->setText(QString::fromUtf8(c.typed));
+    f.ui().target_name_var->setText("scan");
+    f.ui().server_ip_var->setText(QString::fromUtf8(c.typed));
     f.click("서버이름만 수정");
     if (c.used == nullptr) {
       expect_boxes(f.boxes->calls, {{"error", "오류", "서버 IP 형식이 올바르지 않습니다."}});
@@ -244,10 +247,10 @@ TEST(AppChecks, TrimsEveryInputButThePassword) {
   const QString pad_left = QString::fromUtf8("\u3000\t \u00a0");
   const QString pad_right = QString::fromUtf8(" \t\u3000");
   Fixture f("10.1.2.3", {"\u3000 10.0.0.7\t"});
-  f.window->admin_id_var->setText(pad_left + "관리자" + pad_right);
-  f.window->admin_pw_var->setText(pad_left + "p w" + pad_right);
-  f.window->target_name_var->setText(pad_left + "스캔 폴더" + pad_right);
-  f.window->server_ip_var->setText(pad_left + "10.9.8.7" + pad_right);
+  f.ui().admin_id_var->setText(pad_left + "관리자" + pad_right);
+  f.ui().admin_pw_var->setText(pad_left + "p w" + pad_right);
+  f.ui().target_name_var->setText(pad_left + "스캔 폴더" + pad_right);
+  f.ui().server_ip_var->setText(pad_left + "10.9.8.7" + pad_right);
 
   const std::optional<app::CommonInputs> inputs = f.window->_common();
   ASSERT_TRUE(inputs.has_value());
@@ -262,13 +265,13 @@ TEST(AppChecks, TrimsEveryInputButThePassword) {
             (QStringList{"========== 실행 시작(서버이름만 수정) ==========", "프린터: 10.0.0.7",
                          "대상 이름: 스캔 폴더", "새 서버 IP: 10.9.8.7"}));
   // The fields themselves keep what the operator typed.
-  EXPECT_EQ(f.window->server_ip_var->text(), pad_left + "10.9.8.7" + pad_right);
+  EXPECT_EQ(f.ui().server_ip_var->text(), pad_left + "10.9.8.7" + pad_right);
 }
 
 TEST(AppChecks, EmptyPasswordAndHeadlessArePassedOn) {
   Fixture f;
-  f.window->target_name_var->setText("scan");
-  f.window->headful_var->click();
+  f.ui().target_name_var->setText("scan");
+  f.ui().headful_var->click();
   const std::optional<app::CommonInputs> inputs = f.window->_common();
   ASSERT_TRUE(inputs.has_value());
   EXPECT_EQ(inputs->admin_pw, "");
@@ -278,7 +281,7 @@ TEST(AppChecks, EmptyPasswordAndHeadlessArePassedOn) {
 
 TEST(AppCommands, DeleteAsksFirstAndANoLogsNothing) {
   Fixture f;
-  f.window->target_name_var->setText("  스캔-회계  ");
+  f.ui().target_name_var->setText("  스캔-회계  ");
   f.boxes->answers = {false};
   f.click("삭제");
   expect_boxes(f.boxes->calls, {{"ask", "삭제 확인", "정말 삭제할까요?\n\n이름: 스캔-회계"}});
@@ -287,7 +290,7 @@ TEST(AppCommands, DeleteAsksFirstAndANoLogsNothing) {
 
 TEST(AppCommands, DeleteAnsweredYesLogsItsHeaderAndReportsTheFailure) {
   Fixture f;
-  f.window->target_name_var->setText("scan");
+  f.ui().target_name_var->setText("scan");
   f.boxes->answers = {true};
   f.click("삭제");
   EXPECT_EQ(f.log_since(2),
@@ -300,7 +303,7 @@ TEST(AppCommands, DeleteAnsweredYesLogsItsHeaderAndReportsTheFailure) {
 
 TEST(AppCommands, UpdateDoesNotAskAndReportsTheFailure) {
   Fixture f;
-  f.window->target_name_var->setText("scan");
+  f.ui().target_name_var->setText("scan");
   f.click("서버이름만 수정");
   EXPECT_EQ(f.log_since(2),
             (QStringList{"========== 실행 시작(서버이름만 수정) ==========", "프린터: 10.0.0.7",
@@ -312,15 +315,15 @@ TEST(AppCommands, UpdateDoesNotAskAndReportsTheFailure) {
 
 TEST(AppCommands, WindowStaysUsableAfterAFailureWithTheSameInputs) {
   Fixture f;
-  f.window->target_name_var->setText("scan");
-  f.window->admin_pw_var->setText("secret");
+  f.ui().target_name_var->setText("scan");
+  f.ui().admin_pw_var->setText("secret");
   for (int attempt = 1; attempt <= 3; ++attempt) {
     f.click("서버이름만 수정");
     ASSERT_EQ(f.boxes->calls.size(), static_cast<size_t>(attempt));
     EXPECT_EQ(f.boxes->calls.back().text, kNoBrowser);
   }
-  EXPECT_EQ(f.window->target_name_var->text(), QStringLiteral("scan"));
-  EXPECT_EQ(f.window->admin_pw_var->text(), QStringLiteral("secret"));
+  EXPECT_EQ(f.ui().target_name_var->text(), QStringLiteral("scan"));
+  EXPECT_EQ(f.ui().admin_pw_var->text(), QStringLiteral("secret"));
   EXPECT_TRUE(f.window->isEnabled());
   EXPECT_EQ(f.log().size(), 2 + 3 * 6);
 }
@@ -336,7 +339,7 @@ TEST(AppCommands, ReloadFailureIsShownAndKeepsTheField) {
   };
   app::App window(std::move(services));
   test_support::button(&window, "내 IP 다시읽기")->click();
-  EXPECT_EQ(window.server_ip_var->text(), QStringLiteral("10.1.1.1"));
+  EXPECT_EQ(test_support::widgets(window).server_ip_var->text(), QStringLiteral("10.1.1.1"));
   expect_boxes(boxes->calls, {{"error", "오류", "socket: too many open files"}});
 }
 

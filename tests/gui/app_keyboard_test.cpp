@@ -83,13 +83,13 @@ class AppKeyboard : public testing::Test {
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    window_->admin_pw_var->setText(QString::fromUtf8(kPassword));
-    window_->target_name_var->setText(kTarget);
-    window_->headful_var->setChecked(false);  // no display here
+    ui().admin_pw_var->setText(QString::fromUtf8(kPassword));
+    ui().target_name_var->setText(kTarget);
+    ui().headful_var->setChecked(false);  // no display here
     start_log_ = log().size();
   }
 
-  QStringList log() const { return test_support::logged_messages(*window_->log_text); }
+  QStringList log() const { return test_support::logged_messages(*ui().log_text); }
   QStringList new_log() const { return log().mid(start_log_); }
 
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -106,12 +106,15 @@ class AppKeyboard : public testing::Test {
   KoreanQt korean_;
   std::unique_ptr<printer_sim::Simulator> sim_;
   std::vector<printer_sim::Entry> before_;
+  // The window's inputs and log, by their object names.
+  test_support::WindowWidgets ui() const { return test_support::widgets(*window_); }
+
   std::unique_ptr<app::App> window_;
   qsizetype start_log_ = 0;
 };
 
 TEST_F(AppKeyboard, FocusStartsOnThePrinterList) {
-  EXPECT_EQ(QApplication::focusWidget(), window_->ip_cb);
+  EXPECT_EQ(QApplication::focusWidget(), ui().ip_cb);
 }
 
 // Tab walks the inputs in reading order and wraps; Shift+Tab walks back. The
@@ -121,14 +124,14 @@ TEST_F(AppKeyboard, TabOrderFollowsTheLayout) {
     const char* name;
     QWidget* widget;
   } stops[] = {
-      {"printer list", window_->ip_cb},
+      {"printer list", ui().ip_cb},
       {"IP 새로고침", test_support::button(window_.get(), QStringLiteral("IP 새로고침"))},
-      {"관리자 ID", window_->admin_id_var},
-      {"관리자 PW", window_->admin_pw_var},
-      {"대상 이름", window_->target_name_var},
-      {"서버 IP", window_->server_ip_var},
+      {"관리자 ID", ui().admin_id_var},
+      {"관리자 PW", ui().admin_pw_var},
+      {"대상 이름", ui().target_name_var},
+      {"서버 IP", ui().server_ip_var},
       {"내 IP 다시읽기", test_support::button(window_.get(), QStringLiteral("내 IP 다시읽기"))},
-      {"브라우저 표시", window_->headful_var},
+      {"브라우저 표시", ui().headful_var},
       {"서버이름만 수정", test_support::button(window_.get(), QStringLiteral("서버이름만 수정"))},
       {"삭제", test_support::button(window_.get(), QStringLiteral("삭제"))},
   };
@@ -143,7 +146,7 @@ TEST_F(AppKeyboard, TabOrderFollowsTheLayout) {
     EXPECT_EQ(QApplication::focusWidget(), stops[i].widget)
         << "Shift+Tab from " << stops[(i + 1) % kStops].name;
   }
-  EXPECT_EQ(window_->log_text->focusPolicy(), Qt::ClickFocus);
+  EXPECT_EQ(ui().log_text->focusPolicy(), Qt::ClickFocus);
   EXPECT_TRUE(new_log().isEmpty()) << new_log().join('\n').toStdString();
 }
 
@@ -151,9 +154,8 @@ TEST_F(AppKeyboard, TabOrderFollowsTheLayout) {
 // content unchanged.
 TEST_F(AppKeyboard, EnterInAFieldStartsNothing) {
   BoxAnswerer answerer({});
-  QWidget* const fields[] = {window_->ip_cb,         window_->admin_id_var,
-                             window_->admin_pw_var,  window_->target_name_var,
-                             window_->server_ip_var, window_->headful_var};
+  QWidget* const fields[] = {ui().ip_cb,           ui().admin_id_var,  ui().admin_pw_var,
+                             ui().target_name_var, ui().server_ip_var, ui().headful_var};
   for (QWidget* field : fields) {
     field->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), field);
@@ -162,9 +164,9 @@ TEST_F(AppKeyboard, EnterInAFieldStartsNothing) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(answerer.shown().empty());
   EXPECT_TRUE(new_log().isEmpty()) << new_log().join('\n').toStdString();
-  EXPECT_EQ(window_->target_name_var->text(), kTarget);
+  EXPECT_EQ(ui().target_name_var->text(), kTarget);
   EXPECT_EQ(window_->printer_ip_var(), QString::fromStdString(sim_->address()));
-  EXPECT_FALSE(window_->headful_var->isChecked());
+  EXPECT_FALSE(ui().headful_var->isChecked());
   expect_book_untouched();
 }
 
@@ -247,7 +249,7 @@ TEST_F(AppKeyboard, BoxButtonsAreKoreanWithTheCatalogueInstalled) {
   // And so they show from the window's own commands.
   BoxAnswerer answerer({{Qt::Key_Escape}, {Qt::Key_Return}});
   window_->on_delete();
-  window_->target_name_var->clear();
+  ui().target_name_var->clear();
   window_->on_update();
   ASSERT_EQ(answerer.shown().size(), 2u);
   EXPECT_EQ(answerer.shown()[0].buttons, (QStringList{"아니요(&N)", "예(&Y)"}));
@@ -272,9 +274,9 @@ TEST(AppBoxes, ErrorTextShowsLiterallyWithNoMarkupOrLink) {
   };
   app::App window(std::move(services));
   window.show();
-  window.admin_pw_var->setText(QStringLiteral("pw"));
-  window.target_name_var->setText(QStringLiteral("scan"));
-  window.headful_var->setChecked(false);
+  test_support::widgets(window).admin_pw_var->setText(QStringLiteral("pw"));
+  test_support::widgets(window).target_name_var->setText(QStringLiteral("scan"));
+  test_support::widgets(window).headful_var->setChecked(false);
 
   BoxAnswerer answerer(std::deque<KeyAnswer>{{Qt::Key_Return}});
   window.on_update();

@@ -51,6 +51,9 @@ class AppLayout : public testing::Test {
   int char_width() const { return window_->fontMetrics().horizontalAdvance(QLatin1Char('0')); }
 
   std::shared_ptr<test_support::RecordingBoxes> boxes_;
+  // The window's inputs and log, by their object names.
+  test_support::WindowWidgets ui() const { return test_support::widgets(*window_); }
+
   std::unique_ptr<app::App> window_;
 };
 
@@ -121,24 +124,24 @@ TEST_F(AppLayout, EveryTextAsWritten) {
   EXPECT_EQ(titles, (std::set<QString>{"설정", "콘솔(진행/에러 로그)"}));
   const auto checks = window_->findChildren<QCheckBox*>();
   ASSERT_EQ(checks.size(), 1);
-  EXPECT_EQ(checks[0], window_->headful_var);
+  EXPECT_EQ(checks[0], ui().headful_var);
   EXPECT_EQ(checks[0]->text(), QStringLiteral("브라우저 표시(Headful)"));
 }
 
 TEST_F(AppLayout, InitialValues) {
-  EXPECT_EQ(window_->admin_id_var->text(), QStringLiteral("admin"));
-  EXPECT_EQ(window_->admin_pw_var->text(), QString());
-  EXPECT_EQ(window_->target_name_var->text(), QString());
-  EXPECT_EQ(window_->server_ip_var->text(), QStringLiteral("10.1.2.3"));
-  EXPECT_TRUE(window_->headful_var->isChecked());
+  EXPECT_EQ(ui().admin_id_var->text(), QStringLiteral("admin"));
+  EXPECT_EQ(ui().admin_pw_var->text(), QString());
+  EXPECT_EQ(ui().target_name_var->text(), QString());
+  EXPECT_EQ(ui().server_ip_var->text(), QStringLiteral("10.1.2.3"));
+  EXPECT_TRUE(ui().headful_var->isChecked());
   EXPECT_EQ(window_->printer_ip_var(), QStringLiteral("10.0.0.7"));
 }
 
 TEST_F(AppLayout, FourAreasStackedTopToBottom) {
-  QWidget* top = area_of(window_->ip_cb);
+  QWidget* top = area_of(ui().ip_cb);
   QGroupBox* settings = group_box("설정");
   QGroupBox* console = group_box("콘솔(진행/에러 로그)");
-  QWidget* bottom = area_of(window_->headful_var);
+  QWidget* bottom = area_of(ui().headful_var);
   ASSERT_TRUE(top && settings && console && bottom);
   const int width = window_->width();
 
@@ -163,16 +166,16 @@ TEST_F(AppLayout, FourAreasStackedTopToBottom) {
 }
 
 TEST_F(AppLayout, TopBarGrid) {
-  auto* grid = qobject_cast<QGridLayout*>(area_of(window_->ip_cb)->layout());
+  auto* grid = qobject_cast<QGridLayout*>(area_of(ui().ip_cb)->layout());
   ASSERT_NE(grid, nullptr);
   expect_placed(grid, {label("프린터 IP"), 0, 0, 0, 0, 0, 0, true}, "printer label");
-  expect_placed(grid, {window_->ip_cb, 0, 1, 8, 8, 0, 0, true}, "printer list");
+  expect_placed(grid, {ui().ip_cb, 0, 1, 8, 8, 0, 0, true}, "printer list");
   expect_placed(grid, {test_support::button(window_.get(), "IP 새로고침"), 0, 2, 6, 6, 0, 0, false},
                 "refresh button");
   expect_placed(grid, {label("관리자 ID"), 0, 3, 0, 0, 0, 0, true}, "id label");
-  expect_placed(grid, {window_->admin_id_var, 0, 4, 6, 6, 0, 0, false}, "id entry");
+  expect_placed(grid, {ui().admin_id_var, 0, 4, 6, 6, 0, 0, false}, "id entry");
   expect_placed(grid, {label("관리자 PW"), 0, 5, 0, 0, 0, 0, true}, "password label");
-  expect_placed(grid, {window_->admin_pw_var, 0, 6, 6, 6, 0, 0, false}, "password entry");
+  expect_placed(grid, {ui().admin_pw_var, 0, 6, 6, 6, 0, 0, false}, "password entry");
   // The row starts at the left; free space stays to the right of the last column.
   EXPECT_EQ(label("프린터 IP")->geometry().left(), 10);
 }
@@ -181,10 +184,10 @@ TEST_F(AppLayout, SettingsGrid) {
   auto* grid = qobject_cast<QGridLayout*>(group_box("설정")->layout());
   ASSERT_NE(grid, nullptr);
   expect_placed(grid, {label("대상 이름"), 0, 0, 0, 0, 4, 4, true}, "name label");
-  expect_placed(grid, {window_->target_name_var, 0, 1, 0, 0, 0, 0, true}, "name entry");
+  expect_placed(grid, {ui().target_name_var, 0, 1, 0, 0, 0, 0, true}, "name entry");
   expect_placed(grid, {label("서버 IP(수정값) - 내 PC IP 기본"), 1, 0, 0, 0, 4, 4, true},
                 "server label");
-  expect_placed(grid, {window_->server_ip_var, 1, 1, 0, 0, 0, 0, true}, "server entry");
+  expect_placed(grid, {ui().server_ip_var, 1, 1, 0, 0, 0, 0, true}, "server entry");
   expect_placed(grid,
                 {test_support::button(window_.get(), "내 IP 다시읽기"), 1, 2, 6, 6, 0, 0, false},
                 "reload button");
@@ -192,7 +195,7 @@ TEST_F(AppLayout, SettingsGrid) {
 
 TEST_F(AppLayout, LogBoxHoldsTheReadOnlyWrappingViewWithAFullHeightScrollBar) {
   QGroupBox* console = group_box("콘솔(진행/에러 로그)");
-  app::LogView* view = window_->log_text;
+  app::LogView* view = ui().log_text;
   ASSERT_EQ(view->parentWidget(), console);
   EXPECT_TRUE(view->isReadOnly());
   EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -214,7 +217,7 @@ TEST_F(AppLayout, LogBoxHoldsTheReadOnlyWrappingViewWithAFullHeightScrollBar) {
 }
 
 TEST_F(AppLayout, BottomBarCheckLeftUpdateCentredDeleteRight) {
-  QWidget* bar = area_of(window_->headful_var);
+  QWidget* bar = area_of(ui().headful_var);
   QAbstractButton* update = test_support::button(window_.get(), "서버이름만 수정");
   QAbstractButton* remove = test_support::button(window_.get(), "삭제");
   ASSERT_TRUE(update && remove);
@@ -222,9 +225,9 @@ TEST_F(AppLayout, BottomBarCheckLeftUpdateCentredDeleteRight) {
   ASSERT_NE(middle, bar);
   ASSERT_EQ(middle->parentWidget(), bar);
 
-  EXPECT_EQ(window_->headful_var->geometry().left(), 10);
+  EXPECT_EQ(ui().headful_var->geometry().left(), 10);
   EXPECT_EQ(remove->geometry().right(), bar->width() - 1 - 10);
-  EXPECT_EQ(middle->geometry().left(), window_->headful_var->geometry().right() + 1);
+  EXPECT_EQ(middle->geometry().left(), ui().headful_var->geometry().right() + 1);
   EXPECT_EQ(middle->geometry().right() + 1, remove->geometry().left());
   EXPECT_LE(std::abs(update->geometry().center().x() - middle->width() / 2), 1);
 }
@@ -236,11 +239,11 @@ TEST_F(AppLayout, WidthsInCharacters) {
     int chars;
   };
   const Width widths[] = {
-      {"printer list", window_->ip_cb, 24},
-      {"admin id", window_->admin_id_var, 12},
-      {"password", window_->admin_pw_var, 12},
-      {"target name", window_->target_name_var, 30},
-      {"server address", window_->server_ip_var, 30},
+      {"printer list", ui().ip_cb, 24},
+      {"admin id", ui().admin_id_var, 12},
+      {"password", ui().admin_pw_var, 12},
+      {"target name", ui().target_name_var, 30},
+      {"server address", ui().server_ip_var, 30},
       {"update button", test_support::button(window_.get(), "서버이름만 수정"), 18},
       {"delete button", test_support::button(window_.get(), "삭제"), 10},
   };
@@ -257,34 +260,34 @@ TEST_F(AppLayout, WidthsInCharacters) {
     EXPECT_LE(w.widget->width(), w.chars * one + 4 * one);
   }
   // Entries of one kind differ by exactly the characters between them.
-  EXPECT_EQ(window_->target_name_var->width() - window_->admin_id_var->width(), 18 * one);
-  EXPECT_EQ(window_->server_ip_var->width(), window_->target_name_var->width());
-  EXPECT_EQ(window_->admin_pw_var->width(), window_->admin_id_var->width());
+  EXPECT_EQ(ui().target_name_var->width() - ui().admin_id_var->width(), 18 * one);
+  EXPECT_EQ(ui().server_ip_var->width(), ui().target_name_var->width());
+  EXPECT_EQ(ui().admin_pw_var->width(), ui().admin_id_var->width());
   EXPECT_EQ(test_support::button(window_.get(), "서버이름만 수정")->width() -
                 test_support::button(window_.get(), "삭제")->width(),
             8 * one);
 }
 
 TEST_F(AppLayout, PasswordShowsStarsAndPrinterListTakesNoTyping) {
-  window_->admin_pw_var->setText(QStringLiteral("p w 한"));
-  EXPECT_EQ(window_->admin_pw_var->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(window_->admin_pw_var->displayText(), QStringLiteral("*****"));
-  EXPECT_EQ(window_->admin_pw_var->text(), QStringLiteral("p w 한"));
+  ui().admin_pw_var->setText(QStringLiteral("p w 한"));
+  EXPECT_EQ(ui().admin_pw_var->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(ui().admin_pw_var->displayText(), QStringLiteral("*****"));
+  EXPECT_EQ(ui().admin_pw_var->text(), QStringLiteral("p w 한"));
 
-  EXPECT_FALSE(window_->ip_cb->isEditable());
-  EXPECT_EQ(window_->ip_cb->lineEdit(), nullptr);
+  EXPECT_FALSE(ui().ip_cb->isEditable());
+  EXPECT_EQ(ui().ip_cb->lineEdit(), nullptr);
   // Typing only searches the choices; text that starts none of them does nothing.
-  window_->ip_cb->setFocus();
-  test_support::type_text(window_->ip_cb, QStringLiteral("9.9.9.9"));
+  ui().ip_cb->setFocus();
+  test_support::type_text(ui().ip_cb, QStringLiteral("9.9.9.9"));
   EXPECT_EQ(window_->printer_ip_var(), QStringLiteral("10.0.0.7"));
-  EXPECT_EQ(window_->ip_cb->count(), 2);
+  EXPECT_EQ(ui().ip_cb->count(), 2);
 }
 
 TEST_F(AppLayout, LogBoxAloneGrowsWithTheWindow) {
-  QWidget* top = area_of(window_->ip_cb);
+  QWidget* top = area_of(ui().ip_cb);
   QGroupBox* settings = group_box("설정");
   QGroupBox* console = group_box("콘솔(진행/에러 로그)");
-  QWidget* bottom = area_of(window_->headful_var);
+  QWidget* bottom = area_of(ui().headful_var);
   const QSize top_before = top->size(), settings_before = settings->size(),
               console_before = console->size(), bottom_before = bottom->size();
 
@@ -295,7 +298,7 @@ TEST_F(AppLayout, LogBoxAloneGrowsWithTheWindow) {
   EXPECT_EQ(settings->size(), settings_before + QSize(340, 0));
   EXPECT_EQ(top->height(), top_before.height());
   EXPECT_EQ(bottom->height(), bottom_before.height());
-  EXPECT_EQ(window_->log_text->height(), console->contentsRect().height() - 20);
+  EXPECT_EQ(ui().log_text->height(), console->contentsRect().height() - 20);
 
   window_->resize(800, 560);
   QCoreApplication::processEvents();

@@ -53,12 +53,12 @@ TEST(AppLookUp, FailedLookUpIsLoggedAfterTheFirstTwoLinesAndAfterEachRefresh) {
 
     QStringList expected = {kFallbackLine, kDetectedLine};
     if (!c.failure_line.isEmpty()) expected << c.failure_line;
-    EXPECT_EQ(test_support::logged_messages(*window.log_text), expected);
+    EXPECT_EQ(test_support::logged_messages(*test_support::widgets(window).log_text), expected);
 
     test_support::button(&window, QStringLiteral("IP 새로고침"))->click();
     expected << kFallbackLine;
     if (!c.failure_line.isEmpty()) expected << c.failure_line;
-    EXPECT_EQ(test_support::logged_messages(*window.log_text), expected);
+    EXPECT_EQ(test_support::logged_messages(*test_support::widgets(window).log_text), expected);
     EXPECT_EQ(window.printer_ip_var(), QString::fromLatin1(app::kFallbackPrinterIp));
     EXPECT_TRUE(boxes->calls.empty());
   }

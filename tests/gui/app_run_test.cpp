@@ -55,18 +55,18 @@ class AppRun : public testing::Test {
     };
     services.run_options.on_phase = [this](const char* phase) {
       // What the operator sees while the run is still going.
-      log_during_run_[phase] = window_->log_text->toPlainText();
+      log_during_run_[phase] = ui().log_text->toPlainText();
       paints_during_run_[phase] = paints_.count;
       if (during_run_) during_run_(phase);
     };
     window_ = std::make_unique<app::App>(std::move(services));
     window_->show();
     QCoreApplication::processEvents();
-    window_->log_text->viewport()->installEventFilter(&paints_);
+    ui().log_text->viewport()->installEventFilter(&paints_);
 
-    test_support::retype(window_->admin_pw_var, QString::fromUtf8(kPassword));
-    window_->headful_var->click();  // no display here
-    ASSERT_FALSE(window_->headful_var->isChecked());
+    test_support::retype(ui().admin_pw_var, QString::fromUtf8(kPassword));
+    ui().headful_var->click();  // no display here
+    ASSERT_FALSE(ui().headful_var->isChecked());
   }
 
   // Presses the button and returns what reached standard output meanwhile.
@@ -78,7 +78,7 @@ class AppRun : public testing::Test {
     return testing::internal::GetCapturedStdout();
   }
 
-  QStringList log() const { return test_support::logged_messages(*window_->log_text); }
+  QStringList log() const { return test_support::logged_messages(*ui().log_text); }
 
   // Every browser the window started has ended and left no profile behind.
   void expect_browsers_gone() {
@@ -90,12 +90,15 @@ class AppRun : public testing::Test {
   void expect_password_never_shown(const std::string& out) {
     const std::string password = kPassword;
     EXPECT_EQ(out.find(password), std::string::npos);
-    EXPECT_FALSE(window_->log_text->toPlainText().contains(QString::fromUtf8(kPassword)));
+    EXPECT_FALSE(ui().log_text->toPlainText().contains(QString::fromUtf8(kPassword)));
     for (const auto& box : boxes_->calls)
       EXPECT_FALSE(box.text.contains(QString::fromUtf8(kPassword)));
   }
 
   std::shared_ptr<test_support::RecordingBoxes> boxes_;
+  // The window's inputs and log, by their object names.
+  test_support::WindowWidgets ui() const { return test_support::widgets(*window_); }
+
   std::unique_ptr<app::App> window_;
   std::vector<long> browser_pids_;
   std::vector<std::filesystem::path> profiles_;
@@ -117,7 +120,7 @@ TEST_F(AppRun, UpdateThroughTheButton) {
   sim.start();
   const auto before = sim.entries();
   open_window(sim.address());
-  window_->target_name_var->setText(QString::fromStdString("\u3000" + kUpdateName + " "));
+  ui().target_name_var->setText(QString::fromStdString("\u3000" + kUpdateName + " "));
 
   const std::string out = press("서버이름만 수정");
 
@@ -169,7 +172,7 @@ TEST_F(AppRun, DeletionThroughTheButton) {
   sim.start();
   const auto before = sim.entries();
   open_window(sim.address());
-  window_->target_name_var->setText(QString::fromStdString(kDeleteName));
+  ui().target_name_var->setText(QString::fromStdString(kDeleteName));
   boxes_->answers = {true};
   // The operator closes the window in the middle of the run.
   bool closed_during_run = true;
@@ -232,8 +235,8 @@ class EventLoopTurns : public QObject {
 TEST_F(AppRun, PrinterThatNeverAnswersEndsInTheTimeoutBox) {
   test_support::SilentServer printer;
   open_window(printer.address());
-  window_->target_name_var->setText(QString::fromStdString(kUpdateName));
-  const EventLoopTurns turns(*window_->log_text);
+  ui().target_name_var->setText(QString::fromStdString(kUpdateName));
+  const EventLoopTurns turns(*ui().log_text);
 
   press("서버이름만 수정");
 
@@ -262,7 +265,7 @@ TEST_F(AppRun, OtherFailureEndsInTheErrorBoxAndTheSameInputsWorkOnceThePrinterAn
     port = probe.port();
   }
   open_window("127.0.0.1:" + std::to_string(port));
-  window_->target_name_var->setText(QString::fromStdString(kUpdateName));
+  ui().target_name_var->setText(QString::fromStdString(kUpdateName));
 
   press("서버이름만 수정");
 
@@ -306,7 +309,7 @@ TEST_F(AppRun, UntrustedCertificateIsOfferedAndTrustedForThisRunOnly) {
     if (entry.name == kUpdateName) entry = {kUpdateName, "FTP", kNewServerIp, "/scan/gui"};
   }
   open_window(sim.address());
-  window_->target_name_var->setText(QString::fromStdString(kUpdateName));
+  ui().target_name_var->setText(QString::fromStdString(kUpdateName));
   const QString header = QStringLiteral("========== 실행 시작(서버이름만 수정) ==========");
   const QString question = QStringLiteral("이 프린터의 인증서를 이번 실행에서만 신뢰할까요?\n\n") +
                            QStringLiteral("127.0.0.1\nSHA-256: ") +

@@ -41,12 +41,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "phase %s\n", phase);
   };
   return app::run_window_program(application, std::move(services), [&](app::App& window) {
-    for (int i = 1; i <= lines; ++i) window.logger.log("채우기 줄 " + std::to_string(i));
+    for (int i = 1; i <= lines; ++i) window.log("채우기 줄 " + std::to_string(i));
     std::fprintf(stderr, "ready\n");
     if (target.empty()) return;
-    window.target_name_var->setText(QString::fromStdString(target));
-    window.admin_pw_var->setText(QStringLiteral("pw"));
-    window.headful_var->setChecked(false);
+    // The inputs by their object names, as the window's tests find them.
+    window.findChild<QLineEdit*>(QStringLiteral("target_name_var"))
+        ->setText(QString::fromStdString(target));
+    window.findChild<QLineEdit*>(QStringLiteral("admin_pw_var"))->setText(QStringLiteral("pw"));
+    window.findChild<QCheckBox*>(QStringLiteral("headful_var"))->setChecked(false);
     window.on_update();
   });
 }

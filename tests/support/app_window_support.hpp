@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
 
+#include "app/log_view.hpp"
 #include "app/main_window.hpp"
 #include "app/message_boxes.hpp"
 #include "tests/support/files.hpp"
@@ -48,6 +52,43 @@ inline QApplication& qt_app() {
   static char* argv[] = {name, nullptr};
   static QApplication* application = new QApplication(argc, argv);
   return *application;
+}
+
+// The child of `window` with this object name and type. Fails the test and
+// throws when there is none, so that no test goes on with a null widget.
+template <typename Widget>
+Widget* named_child(const QWidget& window, const char* name) {
+  Widget* found = window.findChild<Widget*>(QString::fromLatin1(name));
+  if (found == nullptr) {
+    ADD_FAILURE() << "no widget named " << name;
+    throw std::logic_error(std::string("no widget named ") + name);
+  }
+  return found;
+}
+
+// The window's inputs and log, found by their object names (the names the
+// window's members carry).
+struct WindowWidgets {
+  explicit WindowWidgets(const app::App& window)
+      : ip_cb(named_child<QComboBox>(window, "ip_cb")),
+        admin_id_var(named_child<QLineEdit>(window, "admin_id_var")),
+        admin_pw_var(named_child<QLineEdit>(window, "admin_pw_var")),
+        target_name_var(named_child<QLineEdit>(window, "target_name_var")),
+        server_ip_var(named_child<QLineEdit>(window, "server_ip_var")),
+        headful_var(named_child<QCheckBox>(window, "headful_var")),
+        log_text(named_child<app::LogView>(window, "log_text")) {}
+
+  QComboBox* ip_cb;
+  QLineEdit* admin_id_var;
+  QLineEdit* admin_pw_var;
+  QLineEdit* target_name_var;
+  QLineEdit* server_ip_var;
+  QCheckBox* headful_var;
+  app::LogView* log_text;
+};
+
+inline WindowWidgets widgets(const app::App& window) {
+  return WindowWidgets(window);
 }
 
 struct BoxCall {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/windows/console_control.hpp"
-#include "app/windows/console_output.hpp"
+#include "platform/console_output.hpp"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool survives_ctrl_c(bool during_run) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  const auto output = app::windows::connect_console_output();
+  const auto output = platform::connect_console_output();
   std::cout << "[09:05:07] \u2705 \uD55C\uAE00 \uB85C\uADF8" << '\n';
   std::cerr << "[09:05:08] \u274C \uC624\uB958" << '\n';
   const bool good = std::cout.good() && std::cerr.good();
@@ -90,9 +90,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (argv == nullptr || count < 2) return 2;
   FILE* facts = _wfopen(argv[1], L"wb");
   if (facts == nullptr) return 3;
-  const char* where = output == app::windows::ConsoleOutput::kRedirected      ? "redirected"
-                      : output == app::windows::ConsoleOutput::kParentConsole ? "console"
-                                                                              : "nowhere";
+  const char* where = output == platform::ConsoleOutput::kRedirected      ? "redirected"
+                      : output == platform::ConsoleOutput::kParentConsole ? "console"
+                                                                          : "nowhere";
   std::fprintf(facts, "output=%s\ngood=%d\nacp=%u\ndpi=%s\n", where, good ? 1 : 0, GetACP(),
                dpi_awareness().c_str());
   std::fflush(facts);

@@ -1,4 +1,4 @@
-#include "app/windows/console_output.hpp"
+#include "platform/console_output.hpp"
 
 #include "platform/windows_api.hpp"
 
@@ -9,7 +9,7 @@
 
 #include "platform/wide_text.hpp"
 
-namespace app::windows {
+namespace platform {
 namespace {
 
 enum class Sink { kFileOrPipe, kConsole, kNone };
@@ -136,4 +136,4 @@ ConsoleOutput connect_console_output() noexcept {
   return result;
 }
 
-}  // namespace app::windows
+}  // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
-// Standard output for the Windows program. It is a GUI-subsystem program, so
-// Windows gives it no console: without this, its log lines would go nowhere,
-// and writes to a stream with no handle behind it fail. Windows only.
+// Standard output and error for our Windows programs. The window is a
+// GUI-subsystem program, so Windows gives it no console: without this, its
+// log lines would go nowhere, and writes to a stream with no handle behind it
+// fail. The console program (tavemir-cli) takes it for its Korean text, which
+// a console would otherwise show in its own code page. Windows only.
 
-namespace app::windows {
+namespace platform {
 
 enum class ConsoleOutput {
   kRedirected,     // standard output goes to a file or a pipe
@@ -24,4 +26,4 @@ enum class ConsoleOutput {
 // thread starts; later calls do nothing. Blocks briefly; never throws.
 ConsoleOutput connect_console_output() noexcept;
 
-}  // namespace app::windows
+}  // namespace platform
