@@ -1,6 +1,6 @@
 #pragma once
 // The one rule by which names on a page are compared with the name the
-// operator typed. The selector engine (browser/js/engine.js) applies the same
+// operator typed. The selector engine (browser/js/text.js) applies the same
 // rule to the texts it matches; one table of cases checks both.
 //
 // White space is what Unicode's White_Space property names: U+0009..U+000D,

@@ -2,7 +2,7 @@
 // The one table of cases for the text rule by which typed names meet page
 // texts. The C++ side (text/white_space) runs the cases that are plain text;
 // a real-Chromium test runs every case against the selector engine
-// (browser/js/engine.js) and against the C++ side on the text the engine
+// (browser/js/text.js, walk.js) and against the C++ side on the text the engine
 // reads out of the markup, so the two can never drift apart.
 #include <string>
 #include <vector>
