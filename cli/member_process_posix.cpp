@@ -10,6 +10,7 @@
 
 #include "cli/member_process.hpp"
 #include "platform/process_tree.hpp"
+#include "platform/sigpipe_guard_posix.hpp"
 #include "platform/spawn.hpp"
 
 namespace cli {
@@ -23,33 +24,6 @@ void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
-
-// Writing to a pipe whose reader has gone raises SIGPIPE, which would end
-// the whole program: blocked on this thread for the write, and the one it
-// may have raised swallowed.
-class SigpipeBlocked {
- public:
-  SigpipeBlocked() {
-    sigemptyset(&pipe_set_);
-    sigaddset(&pipe_set_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_set_, &old_);
-  }
-  ~SigpipeBlocked() {
-    if (raised_) {
-      timespec zero{0, 0};
-      sigtimedwait(&pipe_set_, nullptr, &zero);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeBlocked(const SigpipeBlocked&) = delete;
-  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
-  void raised() { raised_ = true; }
-
- private:
-  sigset_t pipe_set_{};
-  sigset_t old_{};
-  bool raised_ = false;
-};
 
 }  // namespace
 
@@ -96,7 +70,7 @@ MemberProcess::~MemberProcess() {
 }
 
 bool MemberProcess::write_input(std::string_view bytes) {
-  SigpipeBlocked guard;
+  platform::SigpipeGuard guard;
   while (!bytes.empty() && input_ >= 0) {
     const ssize_t n = ::write(input_, bytes.data(), bytes.size());
     if (n < 0) {

@@ -10,34 +10,10 @@
 
 #include "browser/errors.hpp"
 #include "browser/process/pipe_transport.hpp"
+#include "platform/sigpipe_guard_posix.hpp"
 
 namespace browser::detail {
 namespace {
-
-// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the
-// whole program. Block it on this thread for the write and swallow the one
-// it may have raised.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&pipe_set_);
-    sigaddset(&pipe_set_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_set_, &old_);
-  }
-  ~SigpipeGuard() {
-    if (raised_) {
-      timespec zero{0, 0};
-      sigtimedwait(&pipe_set_, nullptr, &zero);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  void raised() { raised_ = true; }
-
- private:
-  sigset_t pipe_set_{};
-  sigset_t old_{};
-  bool raised_ = false;
-};
 
 class PosixPipeTransport final : public PipeTransport {
  public:
@@ -60,7 +36,7 @@ class PosixPipeTransport final : public PipeTransport {
   }
 
   void write(std::string_view bytes, std::chrono::steady_clock::time_point deadline) override {
-    SigpipeGuard guard;
+    platform::SigpipeGuard guard;
     while (!bytes.empty()) {
       const ssize_t n = ::write(write_fd_, bytes.data(), bytes.size());
       if (n < 0) {
