@@ -11,6 +11,7 @@
 
 #include "browser/browser_impl.hpp"
 #include "browser/process/launch_args.hpp"
+#include "text/printer_text.hpp"
 
 namespace browser {
 
@@ -40,6 +41,8 @@ constexpr int kRelaunchesAfterEarlyExit = 0;
 
 constexpr int kTailLines = 8;
 constexpr std::size_t kTailBytes = 2048;
+// Each line quoted is the browser's text: its controls made visible, cut
+// with "…" at this many characters.
 constexpr std::size_t kTailLineChars = 240;
 // A fatal line names the cause, often with a path: longer, and looked for
 // further back, as a stack trace or the helpers' complaints may follow it.
@@ -47,14 +50,6 @@ constexpr std::size_t kFatalSearchBytes = 64 * 1024;
 constexpr std::size_t kFatalLineChars = 600;
 // Chromium's log lines: "[pid:tid:time:FATAL:file.cc:123] message".
 constexpr const char* kFatalMark = ":FATAL:";
-
-// `text` cut to at most `size` bytes, never inside a UTF-8 sequence.
-std::string cut_utf8(std::string text, std::size_t size) {
-  if (text.size() <= size) return text;
-  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
-  text.resize(size);
-  return text + "…";
-}
 
 // The last `bytes` of a file, and whether that is the whole file.
 std::string file_tail(const std::filesystem::path& file, std::size_t bytes, bool& whole) {
@@ -119,11 +114,11 @@ std::string browser_output(const detail::BrowserProcess& process) {
     if (lines.size() > kTailLines) lines.erase(lines.begin(), lines.end() - kTailLines);
     if (lines.empty()) continue;
     rest += "\nThe last lines of " + file.what + ":";
-    for (const auto& line : lines) rest += "\n  " + cut_utf8(line, kTailLineChars);
+    for (const auto& line : lines) rest += "\n  " + text_rule::printer_text(line, kTailLineChars);
   }
   if (fatal.empty()) return rest;
-  return "\nIts last fatal error (" + fatal_source + "): " + cut_utf8(fatal, kFatalLineChars) +
-         rest;
+  return "\nIts last fatal error (" + fatal_source +
+         "): " + text_rule::printer_text(fatal, kFatalLineChars) + rest;
 }
 
 }  // namespace

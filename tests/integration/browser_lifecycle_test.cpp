@@ -329,6 +329,10 @@ TEST(BrowserLifecycle, LaunchFailureQuotesTheBrowsersLastFatalLine) {
         << "echo '" << fatal << "' >&2\n"
         << "for i in 1 2 3 4 5 6 7 8 9 10; do echo \"[1215/234925.6:ERROR:zygote.cc:662] write: "
            "Broken pipe $i\" >&2; done\n"
+        // The browser's text reaches a log and a box: no control sequence,
+        // and no line longer than 240 characters.
+        << "printf '[1215/234925.7:ERROR:x.cc:1] \\033[31mred\\n' >&2\n"
+        << "printf '%0300d\\n' 0 >&2\n"
         << "exit 134\n";
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -344,6 +348,10 @@ TEST(BrowserLifecycle, LaunchFailureQuotesTheBrowsersLastFatalLine) {
   EXPECT_NE(message.find(fatal), std::string::npos) << message;
   EXPECT_EQ(message.find("an older fatal line"), std::string::npos) << message;
   EXPECT_NE(message.find("Broken pipe 10"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+  EXPECT_NE(message.find("\\x1b[31mred"), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string(239, '0') + "…"), std::string::npos) << message;
+  EXPECT_EQ(message.find(std::string(240, '0')), std::string::npos) << message;
   std::string profile;
   for (const auto& line : test_support::lines_of(test_support::read_file(args_file).value_or(""))) {
     if (line.rfind("--user-data-dir=", 0) == 0) profile = line.substr(16);
