@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "automation/run_report.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/member_output.hpp"
 #include "cli/member_process.hpp"
@@ -100,12 +101,6 @@ void wipe(std::string& secret) {
   for (std::size_t i = 0; i < secret.size(); ++i) byte[i] = '\0';
 }
 
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-  return out;
-}
-
 class Fleet {
  public:
   Fleet(const std::filesystem::path& program, const RunInputs& inputs,
@@ -136,9 +131,8 @@ class Fleet {
       start_members();
     }
     if (const char* request = stop_request(); request != nullptr && next_ < printers_.size()) {
-      const std::vector<std::string> rest(printers_.begin() + static_cast<long>(next_),
-                                          printers_.end());
-      log_.log("❌ 중단됨(" + std::string(request) + "): 실행하지 않은 프린터: " + joined(rest));
+      log_.log(not_started_line(
+          request, {printers_.begin() + static_cast<std::ptrdiff_t>(next_), printers_.end()}));
     }
     std::vector<PrinterOutcome> outcomes;
     for (std::optional<PrinterOutcome>& outcome : outcomes_) {
@@ -161,7 +155,7 @@ class Fleet {
       PrinterOutcome outcome;
       outcome.printer = printer;
       outcome.error = "실행 프로세스를 시작하지 못했습니다: " + member->process.start_error();
-      log_.log(printer + " | ❌ 오류: " + outcome.error);
+      log_.log(printer + " | " + automation::failure_line(false, outcome.error));
       finish(index, std::move(outcome));
       return;
     }
@@ -220,7 +214,7 @@ class Fleet {
     } else if (!member->result) {
       outcome.error =
           "실행 프로세스가 결과 없이 끝났습니다(종료 상태 " + std::to_string(status) + ")";
-      log_.log(printer + " | ❌ 오류: " + outcome.error);
+      log_.log(printer + " | " + automation::failure_line(false, outcome.error));
     }
     finish(index, std::move(outcome));
   }

@@ -144,10 +144,9 @@ std::vector<PrinterOutcome> run_on_printers(const RunInputs& inputs,
   }
   if (const char* request = stop_request();
       request != nullptr && outcomes.size() < printers.size()) {
-    const std::vector<std::string> rest(
-        printers.begin() + static_cast<std::ptrdiff_t>(outcomes.size()), printers.end());
-    log.log("❌ 중단됨(" + std::string(request) +
-            "): 실행하지 않은 프린터: " + automation::joined(rest));
+    log.log(not_started_line(
+        request,
+        {printers.begin() + static_cast<std::ptrdiff_t>(outcomes.size()), printers.end()}));
   }
   return outcomes;
 }
@@ -180,6 +179,11 @@ void write_summary(const std::vector<PrinterOutcome>& outcomes, std::ostream& ou
         << '\n';
   }
   out << std::flush;
+}
+
+std::string not_started_line(const char* stop_request, const std::vector<std::string>& printers) {
+  return "❌ 중단됨(" + std::string(stop_request) +
+         "): 실행하지 않은 프린터: " + automation::joined(printers);
 }
 
 int exit_status(const std::vector<PrinterOutcome>& outcomes) {

@@ -63,6 +63,9 @@ const char* action_name(Command command);
 // one line per printer, whatever its failure's message holds.
 void write_summary(const std::vector<PrinterOutcome>& outcomes, std::ostream& out);
 
+// The line that names the printers a stop request left unstarted.
+std::string not_started_line(const char* stop_request, const std::vector<std::string>& printers);
+
 // 130 after a stop request, else 0 when every run succeeded, else 1.
 int exit_status(const std::vector<PrinterOutcome>& outcomes);
 
