@@ -14,7 +14,11 @@ using detail::ElementHandle;
 using detail::json;
 using detail::PageSession;
 using detail::retrying;
+using detail::ScopeContext;
 using detail::translate_failures;
+
+// What a look-up that does not wait has: nothing when a frame is missing.
+using MaybeContext = std::optional<ScopeContext>;
 
 namespace {
 
@@ -60,13 +64,13 @@ const char* state_name(WaitState state) {
 ElementHandle wait_element(PageSession& session, const Scope& scope, const Selector& selector,
                            const std::string& function, const json& condition,
                            Clock::time_point deadline, const std::string& what) {
-  const int context = *session.frames().scope_context(scope, deadline, true, what);
+  const auto context = *session.frames().scope_context(scope, deadline, true, what);
   const auto found = session.frames().engine_call(
       context, function,
       {selector_to_json(selector), condition, detail::remaining(deadline).count()}, deadline,
       false);
   if (!found.contains("objectId")) throw Error("no element for " + what);
-  return {context, found["objectId"].get<std::string>()};
+  return {context.id, found["objectId"].get<std::string>()};
 }
 
 // Centre of the element's first box, in the tab's viewport coordinates.
@@ -168,13 +172,16 @@ void FrameHandle::wait_for_load(Ms timeout) const {
   const auto deadline = Clock::now() + timeout;
   const auto what = describe();
   operation("waiting for the load of", what, timeout, [&] {
-    retrying(deadline, [&] { session_->frames().scope_context(scope_, deadline, true, what); });
+    // Nothing is called in the frame that would confirm a way known from
+    // before: every frame element is looked up.
+    retrying(deadline,
+             [&] { session_->frames().scope_context(scope_, deadline, true, what, true); });
   });
 }
 
 std::string FrameHandle::url() const {
   return in_document_now("reading the address of",
-                         [&](std::optional<int> context, Clock::time_point deadline) {
+                         [&](MaybeContext context, Clock::time_point deadline) {
                            if (!context) return std::string();
                            return session_->frames()
                                .engine_call(*context, "documentUrl", json::array(), deadline, true)
@@ -218,15 +225,11 @@ void Locator::wait_for(WaitState state, Ms timeout) const {
 }
 
 void Locator::scroll_into_view_if_needed(Ms timeout) const {
-  on_element(
-      "scrolling into view", describe(), timeout, "waitActionable", {{"force", false}},
-      [&](const ElementHandle& element, Clock::time_point deadline) {
-        try {
-          session_->call("DOM.scrollIntoViewIfNeeded", {{"objectId", element.object_id}}, deadline);
-        } catch (const detail::ProtocolError& e) {
-          throw ContextLost(e.protocol_message());
-        }
-      });
+  // Scrolled in the page as soon as it is visible and laid out: whatever
+  // moves it afterwards, a click scrolls it into view again itself.
+  on_element("scrolling into view", describe(), timeout, "waitActionable",
+             {{"force", false}, {"stable", false}, {"scroll", true}},
+             [](const ElementHandle&, Clock::time_point) {});
 }
 
 namespace {
@@ -272,6 +275,7 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
                                        {{"force", force}, {"enabled", click}, {"pointer", !force}},
                                        deadline, what));
       const auto& handle = element.handle();
+      const long witness = click ? session.new_witness() : 0;
       // Forced actions skip the checks on the element, not the layout: the
       // box is measured once the document's style sheets are in and, in a
       // shown window, drawn (a shown window also applies a scroll requested
@@ -279,7 +283,11 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
       // before the press arrives.
       session.frames().element_call(
           handle, "preparePointer",
-          {{{"scroll", force}, {"shown", session.shown()}, {"witness", click}, {"block", !force}},
+          {{{"scroll", force},
+            {"shown", session.shown()},
+            {"witness", click},
+            {"report", witness},
+            {"block", !force}},
            detail::remaining(deadline).count()},
           deadline + Ms(1000), true);
       const auto centre = element_centre(session, handle, deadline);
@@ -298,6 +306,9 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
         return;
       }
       session.input().mouse_click(centre->first, centre->second, input_deadline);
+      // Most clicks reach their element and say so before the click is
+      // acknowledged: nothing to ask then.
+      if (session.witness_reported(witness)) return;
       const auto outcome = read_witness(session, handle, input_deadline);
       if (outcome.reached) return;
       // A forced click lands on whatever covers the element, by design; one
@@ -347,7 +358,7 @@ void Locator::hover(Ms timeout, bool force) const {
 void Locator::fill(const std::string& value, Ms timeout) const {
   on_element(
       "filling", describe(), timeout, "waitActionable",
-      {{"force", false}, {"enabled", true}, {"editable", true}},
+      {{"force", false}, {"stable", false}, {"enabled", true}, {"editable", true}},
       [&](const ElementHandle& element, Clock::time_point deadline) {
         // In the page, at the moment of the focus: the element's own
         // document is of the page's origin (a page of another one is
@@ -396,7 +407,7 @@ std::string Locator::input_value(Ms timeout) const {
 }
 
 int Locator::count() const {
-  return in_document_now("counting", [&](std::optional<int> context, Clock::time_point deadline) {
+  return in_document_now("counting", [&](MaybeContext context, Clock::time_point deadline) {
     if (!context) return 0;
     return session_->frames()
         .engine_call(*context, "count", {selector_to_json(base_)}, deadline, true)
@@ -405,7 +416,7 @@ int Locator::count() const {
 }
 
 int Locator::header_column(const std::string& heading) const {
-  return in_document_now("reading the header of the table around", [&](std::optional<int> context,
+  return in_document_now("reading the header of the table around", [&](MaybeContext context,
                                                                        Clock::time_point deadline) {
     if (!context) return -1;
     return session_->frames()
@@ -417,7 +428,7 @@ int Locator::header_column(const std::string& heading) const {
 std::optional<std::string> Locator::text_outside_form(int limit) const {
   return in_document_now(
       "reading the text outside the form of",
-      [&](std::optional<int> context, Clock::time_point deadline) -> std::optional<std::string> {
+      [&](MaybeContext context, Clock::time_point deadline) -> std::optional<std::string> {
         if (!context) return std::nullopt;
         const auto text = session_->frames()
                               .engine_call(*context, "textOutsideForm",
@@ -438,7 +449,7 @@ json Locator::evaluate_all(const std::string& function_declaration, const json& 
       ")(elements, arg);"
       "}";
   return in_document_now(
-      "evaluating on", [&](std::optional<int> context, Clock::time_point deadline) {
+      "evaluating on", [&](MaybeContext context, Clock::time_point deadline) {
         const bool none = !context;
         if (none) context = session_->frames().scope_context({}, deadline, false, what);
         return session_->frames().function_call(*context, declaration,

@@ -156,13 +156,16 @@ class Locator : public LookupRoot {
   // Blocks until an element matches in `state`. Several matches: the first
   // visible one counts, else the first.
   void wait_for(WaitState state = WaitState::Visible, Ms timeout = kDefaultTimeout) const;
-  // Scrolls the element into view if it is not. Waits for it to be attached.
+  // Scrolls the element into view if it is not. Waits for it to be visible
+  // and laid out, not for it to hold still.
   void scroll_into_view_if_needed(Ms timeout = kDefaultTimeout) const;
   // Trusted mouse click at the centre of the element.
   void click(const ClickOptions& options = {}) const;
   // Moves the mouse over the element.
   void hover(Ms timeout = kDefaultTimeout, bool force = false) const;
   // Focuses the input, selects its content and replaces it with `value`.
+  // Waits for it to be visible, enabled and editable (not for it to hold
+  // still: no pointer is involved).
   void fill(const std::string& value, Ms timeout = kDefaultTimeout) const;
   // Ticks a check box or radio button (no-op when already ticked), then
   // verifies that it is ticked.

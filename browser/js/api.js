@@ -25,9 +25,10 @@ globalThis.__tavemir = {
     setTimeout(() => resolve(true), 100);
   }),
   queryOne: (steps) => pick(query(steps)),
+  framePathHolds,
   waitFor: (steps, state, timeoutMs) => waitUntil(stateCheck(steps, state), timeoutMs),
   waitActionable: (steps, opts, timeoutMs) =>
-      waitUntil(actionableCheck(steps, opts), timeoutMs, !opts.force),
+      waitUntil(actionableCheck(steps, opts), timeoutMs, !opts.force && opts.stable !== false),
   hitTarget,
   // Before a pointer action measures the element: scrolled into view, its
   // documents laid out for good, and (in a shown window) that layout drawn.
@@ -37,20 +38,12 @@ globalThis.__tavemir = {
                                         : {reason: 'the page is still loading its style sheets'}),
               timeoutMs)
         .then(() => {
-          if (opts.scroll) {
-            if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
-            else el.scrollIntoView({block: 'center', inline: 'center'});
-          }
+          if (opts.scroll) scrollToView(el);
           return opts.shown ? framePresented() : true;
         })
-        .then(() => (opts.witness ? armWitness(el, opts.block) : true)),
+        .then(() => (opts.witness ? armWitness(el, opts.block, opts.report) : true)),
   readWitness,
   disarmWitness: () => { disarmWitness(); return true; },
-  scrollIntoView: (el) => {
-    if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
-    else el.scrollIntoView({block: 'center', inline: 'center'});
-    return true;
-  },
   // Returns the element's origin instead when it is not `origin` (a page
   // kept to one): nothing is focused then.
   prepareFill: (el, origin) => {

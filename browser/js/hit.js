@@ -59,17 +59,28 @@ const layoutPending = (doc) => {
 
 const layoutSettled = (el) => documentChain(el).every((doc) => !layoutPending(doc));
 
+// Brings the element to the middle of the view, scrolling the documents
+// above it too.
+const scrollToView = (el) => {
+  if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
+  else el.scrollIntoView({block: 'center', inline: 'center'});
+};
+
 // Watches where the next press and click go, in the element's document and
 // every document above it that we can reach. Events aimed at anything but
 // the element are stopped before the page sees them when `block` is set, or
 // when the element has moved since it was measured: a click that would land
 // elsewhere then does nothing at all. (Without `block`, a click on whatever
-// covers an element that stayed put goes through.)
-const armWitness = (el, block) => {
+// covers an element that stayed put goes through.) A trusted click that
+// reaches the element ends the watch and is reported at once as `report`,
+// through our world's binding: the caller need not ask.
+const WITNESS_BINDING = '__tavemir_reached__';
+const armWitness = (el, block, report) => {
   disarmWitness();
   const seen = {down: null, click: null};
   const listeners = [];
   const box = boxOf(el);
+  const unwatch = () => listeners.splice(0).forEach((off) => off());
   const watch = (type, slot) => {
     const handler = (event) => {
       const target = event.composedPath()[0] || event.target;
@@ -77,6 +88,10 @@ const armWitness = (el, block) => {
       if (!isInside(target, el) && (block || !el.isConnected || boxOf(el) !== box)) {
         event.preventDefault();
         event.stopImmediatePropagation();
+      } else if (type === 'click' && report && event.isTrusted && isInside(target, el)) {
+        unwatch();
+        const binding = globalThis[WITNESS_BINDING];
+        if (typeof binding === 'function') binding(String(report));
       }
     };
     for (const doc of documentChain(el)) {
@@ -91,7 +106,7 @@ const armWitness = (el, block) => {
   watch('pointerup', null);
   watch('mouseup', null);
   watch('click', 'click');
-  witness = {el, seen, box, remove: () => listeners.forEach((off) => off())};
+  witness = {el, seen, box, remove: unwatch};
   return true;
 };
 

@@ -54,9 +54,9 @@ const byTitle = (roots, step) => {
 // How many queries this document has run: a wait's cost, for benchmarks.
 const stats = {queries: 0};
 
-const query = (steps) => {
+const query = (steps, root = document) => {
   stats.queries++;
-  let current = [document];
+  let current = [root];
   for (const step of steps) {
     let next;
     switch (step.kind) {
@@ -69,7 +69,7 @@ const query = (steps) => {
       case 'title': next = byTitle(current, step); break;
       case 'has_text': {
         const match = makeMatcher(step.value, false);
-        next = current.filter((el) => el !== document && match(elementText(el)));
+        next = current.filter((el) => el !== root && match(elementText(el)));
         break;
       }
       case 'pinned': next = [unpin(step.value)]; break;
@@ -81,11 +81,30 @@ const query = (steps) => {
     current = current.length > 1 ? inDocumentOrder(next) : next;
     if (!current.length) break;
   }
-  return current.filter((el) => el !== document);
+  return current.filter((el) => el !== root);
 };
 
 // Several matches: act on the first visible one, else the first.
 const pick = (elements) => elements.find(isVisible) || elements[0] || null;
+
+// Whether the frame elements `path` (outermost first, each picked in the
+// document around it as a look-up picks it) lead from the top document to
+// this one. A frame element known from an earlier look-up is confirmed
+// so, within the call that then works here, rather than looked up again.
+const framePathHolds = (path) => {
+  let win = window;
+  for (let i = path.length - 1; i >= 0; --i) {
+    let owner = null;
+    try {
+      owner = win.frameElement;
+      if (!owner || pick(query(path[i], owner.ownerDocument)) !== owner) return false;
+    } catch {
+      return false;
+    }
+    win = owner.ownerDocument.defaultView;
+  }
+  return !!win && win.top === win;
+};
 
 // A page's text as an error message quotes it: on one line, at most
 // `limit` characters. Shortened by code points: a cut through a surrogate

@@ -3,7 +3,9 @@
 const BUTTON_INPUTS = new Set(['button', 'submit', 'reset', 'image']);
 
 const roleOf = (el) => {
-  const explicit = (el.getAttribute('role') || '').trim().split(/\s+/)[0].toLowerCase();
+  // Most elements have no role attribute: a long list is scanned fast.
+  const attribute = el.getAttribute('role');
+  const explicit = attribute ? attribute.trim().split(/\s+/)[0].toLowerCase() : '';
   if (explicit) return explicit;
   const tag = el.localName;
   if ((tag === 'a' || tag === 'area') && el.hasAttribute('href')) return 'link';

@@ -45,6 +45,8 @@ const waitUntil = (check, timeoutMs, ticksOnly = false) => new Promise((resolve,
     if (done) return;
     done = true;
     observer.disconnect();
+    document.removeEventListener('load', changed, true);
+    document.removeEventListener('readystatechange', changed);
     cancelAnimationFrame(raf);
     clearInterval(interval);
     clearTimeout(timer);
@@ -78,6 +80,11 @@ const waitUntil = (check, timeoutMs, ticksOnly = false) => new Promise((resolve,
   };
   const observer = new MutationObserver(changed);
   observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
+  // A style sheet or the document itself finishing its load changes no
+  // node, and a document whose style sheets are on their way draws no
+  // frame: their loads are changes of their own.
+  document.addEventListener('load', changed, true);
+  document.addEventListener('readystatechange', changed);
   const onTick = () => {
     frames++;
     // A check less than a frame ago already saw this frame's DOM; what
@@ -109,7 +116,9 @@ const stateCheck = (steps, state) => () => {
 };
 
 // Visible, laid out for good (parser and style sheets done), stable (the
-// same box in two consecutive frames), enabled and, for fill, editable.
+// same box in two consecutive frames) unless `stable` is false, enabled and,
+// for fill, editable. Only the pointer needs the box to hold still: a fill
+// focuses the element and a scroll is redone by the click that follows.
 // Where animation frames run, only a drawn frame between two readings
 // counts: a page that moves the element from its own frame callbacks
 // leaves the box alone between frames, so a beat read between two slow
@@ -130,17 +139,19 @@ const actionableCheck = (steps, opts) => {
     if (opts.force) return {value: el};
     if (!isVisible(el)) return {reason: 'element is not visible'};
     if (!layoutSettled(el)) return {reason: 'the page is still loading its style sheets'};
-    // Compared only between ticks: a change seen between two of them may
-    // belong to the frame that the next tick shows.
-    if (!tick) return {reason: 'element is not stable'};
-    const box = boxOf(el);
-    const stable = el === lastEl && box === lastBox && frame !== lastFrame &&
-        (drawn !== lastDrawn || (drawn === 0 && framesStalled()));
-    lastEl = el;
-    lastBox = box;
-    lastFrame = frame;
-    lastDrawn = drawn;
-    if (!stable) return {reason: 'element is not stable'};
+    if (opts.stable !== false) {
+      // Compared only between ticks: a change seen between two of them may
+      // belong to the frame that the next tick shows.
+      if (!tick) return {reason: 'element is not stable'};
+      const box = boxOf(el);
+      const stable = el === lastEl && box === lastBox && frame !== lastFrame &&
+          (drawn !== lastDrawn || (drawn === 0 && framesStalled()));
+      lastEl = el;
+      lastBox = box;
+      lastFrame = frame;
+      lastDrawn = drawn;
+      if (!stable) return {reason: 'element is not stable'};
+    }
     if (opts.enabled && isDisabled(el)) return {reason: 'element is disabled'};
     if (opts.editable && !isEditable(el)) return {reason: 'element is not editable'};
     // A load handler that moves the focus (a login page's to its first
@@ -150,10 +161,10 @@ const actionableCheck = (steps, opts) => {
         performance.now() - startedAt < LOAD_WAIT_FOR_TYPING_MS) {
       return {reason: 'the document is still loading'};
     }
+    if (opts.scroll) scrollToView(el);
     if (opts.pointer) {
       // Scrolling here, in the same call, saves a round trip per action.
-      if (el.scrollIntoViewIfNeeded) el.scrollIntoViewIfNeeded(true);
-      else el.scrollIntoView({block: 'center', inline: 'center'});
+      scrollToView(el);
       const obstacle = hitTarget(el);
       if (obstacle) return {reason: obstacle};
     }

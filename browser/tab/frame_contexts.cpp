@@ -10,8 +10,6 @@
 namespace browser::detail {
 namespace {
 
-constexpr const char* kWorldName = "__tavemir_world__";
-
 // The engine's functions that wait inside the page until the page is ready
 // (the rest answer at once): their time is the page's, not ours.
 bool waits_in_page(const std::string& function) {
@@ -20,19 +18,42 @@ bool waits_in_page(const std::string& function) {
   return waiting.count(function) > 0;
 }
 
+// The frame elements of an unconfirmed way (`path`) are confirmed first.
 constexpr const char* kEngineDispatch =
-    "function(name, ...args) {"
+    "function(path, name, ...args) {"
     "  const engine = globalThis.__tavemir;"
     "  if (!engine) throw new Error('__tavemir_missing__');"
+    "  if (path && !engine.framePathHolds(path)) throw new Error('__tavemir_frame_moved__');"
     "  return engine[name](...args);"
     "}";
+
+constexpr const char* kFrameMovedMarker = "__tavemir_frame_moved__";
+
+std::string confirming_first(const std::string& declaration) {
+  return "function(path, ...args) {"
+         "  const engine = globalThis.__tavemir;"
+         "  if (!engine) throw new Error('__tavemir_missing__');"
+         "  if (!engine.framePathHolds(path)) throw new Error('__tavemir_frame_moved__');"
+         "  return (" +
+         declaration +
+         ").apply(this, args);"
+         "}";
+}
+
+// A pinned element is known only to the world that pinned it: a way through
+// it cannot be confirmed from another frame's world.
+bool confirmable_from_below(const Selector& frame) {
+  return std::none_of(frame.begin(), frame.end(), [](const SelectorStep& step) {
+    return step.kind == SelectorStep::Kind::Pinned;
+  });
+}
 
 constexpr const char* kElementDispatch =
     "function(name, ...args) { return globalThis.__tavemir[name](this, ...args); }";
 
 // Protocol errors that mean the document or element went away under us.
 bool is_context_loss(const std::string& message) {
-  static const std::array<const char*, 9> kMarkers = {
+  static const std::array<const char*, 10> kMarkers = {
       "Cannot find context with specified id",
       "Execution context was destroyed",
       "Cannot find object with given id",
@@ -42,6 +63,7 @@ bool is_context_loss(const std::string& message) {
       "Inspected target navigated or closed",
       "Cannot find execution context",
       "__tavemir_missing__",
+      kFrameMovedMarker,
   };
   return std::any_of(kMarkers.begin(), kMarkers.end(),
                      [&](const char* marker) { return message.find(marker) != std::string::npos; });
@@ -83,10 +105,14 @@ void FrameContexts::on_event(const std::string& method, const json& params) {
   if (method == "Runtime.executionContextDestroyed") {
     const int id = params.value("executionContextId", -1);
     std::erase_if(contexts_, [id](const auto& entry) { return entry.second == id; });
+    forget_frame_hops(id);
   } else if (method == "Runtime.executionContextsCleared") {
     contexts_.clear();
+    frame_hops_.clear();
   } else if (method == "Page.frameDetached") {
-    contexts_.erase(params.value("frameId", std::string()));
+    const auto frame_id = params.value("frameId", std::string());
+    contexts_.erase(frame_id);
+    std::erase_if(frame_hops_, [&](const auto& hop) { return hop.second == frame_id; });
   } else if (method == "Page.frameNavigated") {
     const auto& frame = params.at("frame");
     if (!frame.contains("parentId")) main_frame_id_ = frame.value("id", main_frame_id_);
@@ -106,6 +132,7 @@ json FrameContexts::checked_call(const std::string& method, json params,
 json FrameContexts::remote_result(const json& reply) {
   if (auto details = reply.find("exceptionDetails"); details != reply.end()) {
     const auto message = exception_message(*details);
+    if (message.find(kFrameMovedMarker) != std::string::npos) frame_hops_.clear();
     if (is_context_loss(message)) throw ContextLost(message);
     // A wait that ran out of time inside the page, with its last reason.
     static constexpr std::string_view kTimeoutMarker = "__tavemir_timeout__:";
@@ -176,13 +203,50 @@ void FrameContexts::check_main_frame() {
   if (const auto away = frame_loads_.foreign_origin(main_frame_id_); !away.empty()) led_away(away);
 }
 
-std::optional<int> FrameContexts::scope_context(const Scope& scope, Clock::time_point deadline,
-                                                bool wait, const std::string& what) {
+void FrameContexts::forget_frame_hops(int parent_context) {
+  std::erase_if(frame_hops_, [&](const auto& hop) { return hop.first.first == parent_context; });
+}
+
+std::optional<ScopeContext> FrameContexts::through_known_frames(const Scope& scope, int context,
+                                                                Clock::time_point deadline,
+                                                                bool wait) {
+  json path = json::array();
+  for (const auto& frame : scope.frames) {
+    json selector = selector_to_json(frame);
+    const auto hop = frame_hops_.find({context, selector.dump()});
+    if (hop == frame_hops_.end()) return std::nullopt;
+    // The look-up decides whatever a frame on its way is doing.
+    const std::string frame_id = hop->second;
+    if (!frame_loads_.settled(frame_id, Clock::now()) ||
+        !frame_loads_.foreign_origin(frame_id).empty()) {
+      return std::nullopt;
+    }
+    if (wait && fail_on_error_documents_ && frame_loads_.response(frame_id).status >= 400) {
+      return std::nullopt;
+    }
+    try {
+      context = context_for_frame(frame_id, deadline);
+    } catch (const ContextLost&) {
+      frame_hops_.clear();
+      return std::nullopt;
+    }
+    path.push_back(std::move(selector));
+  }
+  return ScopeContext{context, std::move(path)};
+}
+
+std::optional<ScopeContext> FrameContexts::scope_context(const Scope& scope,
+                                                         Clock::time_point deadline, bool wait,
+                                                         const std::string& what,
+                                                         bool look_up_frames) {
   check_not_led_away();
   wait_frame_settled(main_frame_id_, deadline, what);
   check_main_frame();
   int context = context_for_frame(main_frame_id_, deadline);
   if (wait) check_error_document(main_frame_id_, context, deadline);
+  if (!look_up_frames && !scope.frames.empty()) {
+    if (auto known = through_known_frames(scope, context, deadline, wait)) return known;
+  }
   for (const auto& frame : scope.frames) {
     const json found =
         wait ? engine_call(context, "waitFor",
@@ -199,15 +263,19 @@ std::optional<int> FrameContexts::scope_context(const Scope& scope, Clock::time_
       }
       wait_frame_settled(frame_id, deadline, what);
       if (const auto away = frame_loads_.foreign_origin(frame_id); !away.empty()) led_away(away);
+      const int parent = context;
       context = frame_context(element, frame_id, frame, deadline, what);
       if (wait) check_error_document(frame_id, context, deadline);
+      if (confirmable_from_below(frame)) {
+        frame_hops_[{parent, selector_to_json(frame).dump()}] = frame_id;
+      }
     } catch (...) {
       release(element);
       throw;
     }
     release(element);
   }
-  return context;
+  return ScopeContext{context, nullptr};
 }
 
 void FrameContexts::check_error_document(const std::string& frame_id, int context,
@@ -255,16 +323,16 @@ bool FrameContexts::frame_in_tree(const std::string& frame_id, Clock::time_point
   return false;
 }
 
-json FrameContexts::engine_call(int context, const std::string& function, json args,
+json FrameContexts::engine_call(const ScopeContext& context, const std::string& function, json args,
                                 Clock::time_point deadline, bool by_value) {
-  json arguments = json::array({{{"value", function}}});
+  json arguments = json::array({{{"value", context.unconfirmed}}, {{"value", function}}});
   for (auto& a : call_arguments(args)) arguments.push_back(std::move(a));
   const SessionChannel::WaitingForPage waiting(channel_, waits_in_page(function));
   // The page's own timer ends a wait a little before ours, so that its
   // reason for waiting reaches the message.
   const auto reply = checked_call("Runtime.callFunctionOn",
                                   {{"functionDeclaration", kEngineDispatch},
-                                   {"executionContextId", context},
+                                   {"executionContextId", context.id},
                                    {"arguments", std::move(arguments)},
                                    {"awaitPromise", true},
                                    {"returnByValue", by_value}},
@@ -287,15 +355,19 @@ json FrameContexts::element_call(const ElementHandle& element, const std::string
   return remote_result(reply);
 }
 
-json FrameContexts::function_call(int context, const std::string& declaration, json args,
-                                  Clock::time_point deadline) {
-  const auto reply = checked_call("Runtime.callFunctionOn",
-                                  {{"functionDeclaration", declaration},
-                                   {"executionContextId", context},
-                                   {"arguments", call_arguments(args)},
-                                   {"awaitPromise", true},
-                                   {"returnByValue", true}},
-                                  deadline);
+json FrameContexts::function_call(const ScopeContext& context, const std::string& declaration,
+                                  json args, Clock::time_point deadline) {
+  const bool confirm = !context.unconfirmed.is_null();
+  json arguments = call_arguments(args);
+  if (confirm) arguments.insert(arguments.begin(), json{{"value", context.unconfirmed}});
+  const auto reply =
+      checked_call("Runtime.callFunctionOn",
+                   {{"functionDeclaration", confirm ? confirming_first(declaration) : declaration},
+                    {"executionContextId", context.id},
+                    {"arguments", std::move(arguments)},
+                    {"awaitPromise", true},
+                    {"returnByValue", true}},
+                   deadline);
   return remote_result(reply).value("value", json());
 }
 

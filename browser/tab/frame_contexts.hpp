@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/protocol/session_channel.hpp"
@@ -36,8 +37,20 @@ struct ElementHandle {
   std::string object_id;
 };
 
+// Our world's context in the document a scope leads to. When the frame
+// elements on the way were not looked up anew but taken from an earlier
+// look-up, `unconfirmed` holds them (outermost first): the call into the
+// context confirms, before anything else, that they still lead there.
+struct ScopeContext {
+  int id = 0;
+  json unconfirmed;  // null when every frame element was looked up now
+};
+
 class FrameContexts {
  public:
+  // The name of our isolated world in every frame.
+  static constexpr const char* kWorldName = "__tavemir_world__";
+
   FrameContexts(SessionChannel& channel, Dialogs& dialogs) : channel_(channel), dialogs_(dialogs) {}
 
   // Feeds one event of the tab's session; others are ignored.
@@ -67,25 +80,46 @@ class FrameContexts {
 
   // The context of our world in the document that `scope` leads to. With
   // `wait`, frame elements on the way are waited for until the deadline
-  // (TimeoutError); without, a missing frame gives nothing.
-  std::optional<int> scope_context(const Scope& scope, Clock::time_point deadline, bool wait,
-                                   const std::string& what);
+  // (TimeoutError); without, a missing frame gives nothing. A frame reached
+  // through the same frame element of the same document before is not
+  // looked up again: the context comes unconfirmed (see ScopeContext), and
+  // a call that finds the way changed throws ContextLost, after which the
+  // next attempt looks every frame up. With `look_up_frames`, or when a
+  // frame on the way is loading, led away or answered with an error, every
+  // frame element is looked up now.
+  std::optional<ScopeContext> scope_context(const Scope& scope, Clock::time_point deadline,
+                                            bool wait, const std::string& what,
+                                            bool look_up_frames = false);
 
   // Calls a function of the selector engine in `context`. Returns the
   // protocol's RemoteObject.
+  json engine_call(const ScopeContext& context, const std::string& function, json args,
+                   Clock::time_point deadline, bool by_value);
   json engine_call(int context, const std::string& function, json args, Clock::time_point deadline,
-                   bool by_value);
+                   bool by_value) {
+    return engine_call(ScopeContext{context, nullptr}, function, std::move(args), deadline,
+                       by_value);
+  }
   // Calls a function of the engine with the element as first argument.
   json element_call(const ElementHandle& element, const std::string& function, json args,
                     Clock::time_point deadline, bool by_value);
   // Calls any function declaration in `context` with JSON arguments.
-  json function_call(int context, const std::string& declaration, json args,
+  json function_call(const ScopeContext& context, const std::string& declaration, json args,
                      Clock::time_point deadline);
+  json function_call(int context, const std::string& declaration, json args,
+                     Clock::time_point deadline) {
+    return function_call(ScopeContext{context, nullptr}, declaration, std::move(args), deadline);
+  }
   // Does not wait; a closed session drops it.
   void release(const ElementHandle& element) noexcept;
 
  private:
   int context_for_frame(const std::string& frame_id, Clock::time_point deadline);
+  // The way through frames that earlier look-ups found, while every frame
+  // on it has settled and stays in the origin; nothing otherwise.
+  std::optional<ScopeContext> through_known_frames(const Scope& scope, int context,
+                                                   Clock::time_point deadline, bool wait);
+  void forget_frame_hops(int parent_context);
   std::string frame_id_of(const ElementHandle& element, Clock::time_point deadline);
   // Blocks until the frame has no navigation under way (TimeoutError at the
   // deadline).
@@ -104,6 +138,9 @@ class FrameContexts {
   Dialogs& dialogs_;
   std::string main_frame_id_;
   std::map<std::string, int> contexts_;  // frame id -> our world's context
+  // (parent document's context, frame element's selector) -> the frame it
+  // showed at its last look-up
+  std::map<std::pair<int, std::string>, std::string> frame_hops_;
   FrameLoads frame_loads_;
   std::string origin_;
   std::string led_away_;

@@ -1,8 +1,20 @@
 #include "browser/tab/page_session.hpp"
 
+#include <algorithm>
+#include <exception>
+#include <string>
+
 #include "text/base64.hpp"
 
 namespace browser::detail {
+
+namespace {
+
+// Our world's one way of telling us something without being asked (see
+// armWitness in the engine).
+constexpr const char* kWitnessBinding = "__tavemir_reached__";
+
+}  // namespace
 
 PageSession::PageSession(std::shared_ptr<Connection> connection, std::string target_id,
                          std::string session_id, bool shown)
@@ -32,6 +44,9 @@ std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> con
   session->frames_.set_main_frame(tree.at("frameTree").at("frame").at("id"));
   session->call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline);
   session->call("Runtime.enable", json::object(), deadline);
+  session->call("Runtime.addBinding",
+                {{"name", kWitnessBinding}, {"executionContextName", FrameContexts::kWorldName}},
+                deadline);
   // Documents' HTTP statuses and bodies cut off, for telling why a page
   // failed; bodies are not kept.
   session->call("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
@@ -65,9 +80,21 @@ void PageSession::on_event(const std::string& method, const json& params) {
     certificate_ = !chain.empty() && chain.front().is_string()
                        ? text_rule::decode_base64(chain.front().get<std::string>()).value_or("")
                        : std::string();
+  } else if (method == "Runtime.bindingCalled") {
+    if (params.value("name", std::string()) != kWitnessBinding) return;
+    const auto payload = params.value("payload", std::string());
+    try {
+      reported_witness_ = std::max(reported_witness_, std::stol(payload));
+    } catch (const std::exception&) {
+    }
   } else if (method == "Inspector.targetCrashed") {
     channel_.connection().fail_session(channel_.session_id(), "the page crashed");
   }
+}
+
+bool PageSession::witness_reported(long witness) {
+  if (reported_witness_ < witness) channel_.pump(Clock::now(), [] { return false; });
+  return reported_witness_ >= witness;
 }
 
 }  // namespace browser::detail

@@ -52,6 +52,13 @@ class PageSession {
   // top-level document (served or refused); empty when it reported none.
   const std::string& certificate() const { return certificate_; }
 
+  // A new number for the witness of a click, and whether the page has
+  // reported through it that the click reached its element (events already
+  // here are taken in; nothing is waited for). The witness reports from our
+  // world alone, through a binding that only our world has.
+  long new_witness() { return ++witnesses_; }
+  bool witness_reported(long witness);
+
   FrameContexts& frames() { return frames_; }
   Dialogs& dialogs() { return dialogs_; }
   Navigation& navigation() { return navigation_; }
@@ -66,6 +73,8 @@ class PageSession {
   std::string target_id_;
   bool shown_ = false;
   std::string certificate_;
+  long witnesses_ = 0;
+  long reported_witness_ = 0;  // the last one the page reported
   // In this order: each piece refers to those above it.
   Dialogs dialogs_{channel_};
   FrameContexts frames_{channel_, dialogs_};

@@ -1,6 +1,10 @@
 // Frame handles are descriptions: resolved again at each use.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/support/browser_session.hpp"
 
 using namespace std::chrono_literals;
@@ -85,4 +89,91 @@ TEST_F(BrowserFrames, LoadAndAddressFollowTheFramesNavigation) {
   EXPECT_EQ(text_of(work.locator("#where")), "held");
 
   EXPECT_EQ(page().frame(page().locator("frame[name='nowhere']")).url(), "");
+}
+
+// A frame element that another takes the place of, with nothing navigated:
+// the look-ups after the change act in the frame now chosen, never in the
+// one that the earlier look-ups went through.
+struct FrameSwapCase {
+  const char* what;
+  std::string top;
+  std::vector<std::string> path;    // the frame elements of the handle, outermost first
+  std::string change;               // run in the top document
+  std::vector<std::string> chosen;  // the way to the frame that must get the text
+  std::vector<std::string> other;   // and to the one that must not
+};
+
+TEST_F(BrowserFrames, LookupsFollowTheFrameElementThatTookAnothersPlace) {
+  server_.add("/field", "<input id=field>");
+  server_.add("/pair",
+              "<iframe name=inner src=/field></iframe>"
+              "<iframe name=inner src=/field style='display:none'></iframe>");
+  server_.add("/single", "<iframe name=inner src=/field></iframe>");
+  const std::string swap_copies =
+      "const [a, b] = document.querySelectorAll(\"iframe[name='w']\");"
+      "a.style.display = 'none'; b.style.display = '';";
+  const FrameSwapCase cases[] = {
+      {"a new copy put before the first, which stays shown",
+       "<iframe id=a name=w src=/field></iframe>",
+       {"iframe[name='w']"},
+       "const f = document.createElement('iframe');"
+       "f.id = 'c'; f.name = 'w'; f.src = '/field'; document.body.prepend(f);",
+       {"#c"},
+       {"#a"}},
+      {"a hidden copy shown in place of the first",
+       "<iframe id=a name=w src=/field></iframe>"
+       "<iframe id=b name=w src=/field style='display:none'></iframe>",
+       {"iframe[name='w']"},
+       swap_copies,
+       {"#b"},
+       {"#a"}},
+      {"the first copy moved after the second",
+       "<iframe id=a name=w src=/field></iframe><iframe id=b name=w src=/field></iframe>",
+       {"iframe[name='w']"},
+       "const a = document.getElementById('a'); a.parentNode.appendChild(a);",
+       {"#b"},
+       {"#a"}},
+      {"an inner copy shown in place of the first",
+       "<iframe id=outer src=/pair></iframe>",
+       {"#outer", "iframe[name='inner']"},
+       "const [a, b] = document.getElementById('outer').contentDocument"
+       ".querySelectorAll('iframe');"
+       "a.style.display = 'none'; b.style.display = '';",
+       {"#outer", "iframe[name='inner'] >> nth=1"},
+       {"#outer", "iframe[name='inner'] >> nth=0"}},
+      {"an outer copy shown in place of the first, the inner frame named alike",
+       "<iframe id=a name=w src=/single></iframe>"
+       "<iframe id=b name=w src=/single style='display:none'></iframe>",
+       {"iframe[name='w']", "iframe[name='inner']"},
+       swap_copies,
+       {"#b", "iframe[name='inner']"},
+       {"#a", "iframe[name='inner']"}},
+  };
+  // The way to a frame, each step a CSS selector with an optional index.
+  const auto frame_at = [&](const std::vector<std::string>& way) {
+    std::optional<browser::FrameHandle> frame;
+    for (const auto& step : way) {
+      const auto at = step.find(" >> nth=");
+      const auto css = step.substr(0, at);
+      const auto element = frame ? frame->locator(css) : page().locator(css);
+      const auto picked =
+          at == std::string::npos ? element : element.nth(std::stoi(step.substr(at + 8)));
+      frame = frame ? frame->frame(picked) : page().frame(picked);
+    }
+    return *frame;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.add("/swap", c.top);
+    page().navigate(server_.url("/swap"));
+    const auto handle = frame_at(c.path);
+    const auto field = handle.locator("#field");
+    field.wait_for(browser::WaitState::Visible, kSucceedsWithin);
+    frame_at(c.other).locator("#field").wait_for(browser::WaitState::Attached, kSucceedsWithin);
+    page().evaluate("function(change) { (new Function(change))(); }", c.change);
+
+    field.fill("written", kSucceedsWithin);
+    EXPECT_EQ(frame_at(c.chosen).locator("#field").input_value(kSucceedsWithin), "written");
+    EXPECT_EQ(frame_at(c.other).locator("#field").input_value(kSucceedsWithin), "");
+  }
 }

@@ -174,19 +174,22 @@ TEST_F(BrowserLocators, HeaderColumnOfTheTableAroundTheFirstMatch) {
 }
 
 // The engine, joined from its parts, leaves one name in our isolated world
-// and none in the page's: its own functions stay inside its closure.
+// and none in the page's: its own functions stay inside its closure. The
+// binding through which our world reports a click is in our world alone: a
+// page cannot report a click for us.
 TEST_F(BrowserLocators, EngineLeavesOneNameInItsWorldAndNoneInThePage) {
   server_.add("/names", R"HTML(<body><button onclick="document.getElementById('seen')
-      .textContent = [typeof __tavemir, typeof walkText, typeof query].join()">look</button>
+      .textContent = [typeof __tavemir, typeof walkText, typeof query,
+                      typeof __tavemir_reached__].join()">look</button>
       <p id="seen"></p></body>)HTML");
   page().navigate(server_.url("/names"));
   page().get_by_role(browser::Role::Button, "look").click();
   page()
-      .get_by_text("undefined,undefined,undefined", true)
+      .get_by_text("undefined,undefined,undefined,undefined", true)
       .wait_for(browser::WaitState::Visible, 10s);
-  EXPECT_EQ(page().evaluate(
-                "() => [typeof __tavemir, typeof walkText, typeof normalize, typeof query].join()"),
-            "object,undefined,undefined,undefined");
+  EXPECT_EQ(page().evaluate("() => [typeof __tavemir, typeof walkText, typeof normalize, "
+                            "typeof query, typeof __tavemir_reached__].join()"),
+            "object,undefined,undefined,undefined,function");
 }
 
 // What a page's calls cost is kept apart: waits inside the page on one side,

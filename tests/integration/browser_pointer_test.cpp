@@ -167,4 +167,28 @@ TEST_F(BrowserPointer, ElementMovedEveryFrameIsNotStable) {
   EXPECT_EQ(clicks(page()), "");
 }
 
+// Typing and scrolling need no pointer: an input that never holds still is
+// scrolled to and typed into, though it is never clicked.
+TEST_F(BrowserPointer, InputMovedEveryFrameIsScrolledToAndFilledButNotClicked) {
+  server_.add("/moving-input", R"HTML(<body style="margin:0;height:4000px">
+      <input id=f style="position:absolute;left:0;top:3000px">
+      <script>
+        let x = 0;
+        const step = () => { x = (x + 7) % 300; f.style.left = x + 'px'; requestAnimationFrame(step); };
+        requestAnimationFrame(step);
+      </script></body>)HTML");
+  page().navigate(server_.url("/moving-input"));
+  const auto input = page().locator("#f");
+  input.scroll_into_view_if_needed(kSucceedsWithin);
+  EXPECT_GT(page().evaluate("() => window.scrollY").get<double>(), 2000);
+  input.fill("10.0.0.1", kSucceedsWithin);
+  EXPECT_EQ(input.input_value(), "10.0.0.1");
+  try {
+    input.click({.timeout = 1000ms});
+    FAIL() << "a moving element was clicked";
+  } catch (const browser::TimeoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("not stable"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace

@@ -178,7 +178,7 @@ struct Harness {
     act([&] {
       const auto context =
           session->frames().scope_context(scope, Clock::now() + timeout, true, "the list");
-      return "context " + (context ? std::to_string(*context) : std::string("none"));
+      return "context " + (context ? std::to_string(context->id) : std::string("none"));
     });
   }
   // An engine wait in the page that runs out of time there.
