@@ -174,33 +174,57 @@ void Connection::dispatch_event(const json& message) {
 
 json Connection::call(const std::string& method, json params, const std::string& session_id,
                       Clock::time_point deadline) {
+  std::vector<Command> one;
+  one.push_back({method, std::move(params)});
+  return std::move(call_all(std::move(one), session_id, deadline).front());
+}
+
+std::vector<json> Connection::call_all(std::vector<Command> commands, const std::string& session_id,
+                                       Clock::time_point deadline) {
   check_session(session_id);
-  const long long id = next_id_;
-  // A short deadline still gives the write a moment: a full pipe drains as
-  // soon as the browser reads.
-  send(method, std::move(params), session_id, std::max(deadline, Clock::now() + kMinWriteTime));
-  for (;;) {
+  const long long first_id = next_id_;
+  for (auto& command : commands) {
+    // A short deadline still gives the write a moment: a full pipe drains as
+    // soon as the browser reads.
+    send(command.method, std::move(command.params), session_id,
+         std::max(deadline, Clock::now() + kMinWriteTime));
+  }
+  std::vector<std::optional<json>> replies(commands.size());
+  std::size_t missing = commands.size();
+  while (missing > 0) {
     auto message = next_message(deadline);
     if (!message) {
       if (closed()) throw ConnectionClosed(close_reason());
-      throw ReplyTimeout("no reply to " + method + " in time");
+      std::size_t unanswered = 0;
+      while (replies[unanswered]) ++unanswered;
+      throw ReplyTimeout("no reply to " + commands[unanswered].method + " in time");
     }
     const auto reply_id = message->find("id");
     if (reply_id != message->end() && reply_id->is_number_integer() &&
-        reply_id->get<long long>() == id) {
-      if (auto error = message->find("error"); error != message->end()) {
-        std::string text = "unknown error";
-        if (error->is_object() && error->contains("message") && (*error)["message"].is_string()) {
-          text = (*error)["message"].get<std::string>();
-        }
-        throw ProtocolError(method, text);
-      }
-      auto result = message->find("result");
-      return result != message->end() ? std::move(*result) : json::object();
+        reply_id->get<long long>() >= first_id &&
+        reply_id->get<long long>() < first_id + static_cast<long long>(commands.size())) {
+      auto& slot = replies[static_cast<std::size_t>(reply_id->get<long long>() - first_id)];
+      if (!slot) --missing;
+      slot = std::move(*message);
+      continue;
     }
     dispatch_event(*message);
     check_session(session_id);
   }
+  std::vector<json> results;
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    json& reply = *replies[i];
+    if (auto error = reply.find("error"); error != reply.end()) {
+      std::string text = "unknown error";
+      if (error->is_object() && error->contains("message") && (*error)["message"].is_string()) {
+        text = (*error)["message"].get<std::string>();
+      }
+      throw ProtocolError(commands[i].method, text);
+    }
+    auto result = reply.find("result");
+    results.push_back(result != reply.end() ? std::move(*result) : json::object());
+  }
+  return results;
 }
 
 bool Connection::pump(Clock::time_point deadline, const std::function<bool()>& done) {

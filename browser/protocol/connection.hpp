@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,15 @@ class Connection {
   // ConnectionClosed when the pipe or the session closes first.
   json call(const std::string& method, json params, const std::string& session_id,
             Clock::time_point deadline);
+  // Sends every command at once, then blocks until all are answered: their
+  // results in the same order. Throws as call() does, for the first command
+  // (in order) that failed, once every reply is in.
+  struct Command {
+    std::string method;
+    json params;
+  };
+  std::vector<json> call_all(std::vector<Command> commands, const std::string& session_id,
+                             Clock::time_point deadline);
   // Sends a command whose reply nobody waits for. Blocks only while the pipe
   // is full, at most kSendBound; a browser that stops reading closes the
   // connection (ConnectionClosed).

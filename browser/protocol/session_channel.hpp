@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "browser/page_types.hpp"
 #include "browser/protocol/connection.hpp"
@@ -23,6 +24,12 @@ class SessionChannel {
   json call(const std::string& method, json params, Clock::time_point deadline) {
     const Timed timed(*this);
     return connection_->call(method, std::move(params), session_id_, deadline);
+  }
+  // Connection::call_all on this session.
+  std::vector<json> call_all(std::vector<Connection::Command> commands,
+                             Clock::time_point deadline) {
+    const Timed timed(*this);
+    return connection_->call_all(std::move(commands), session_id_, deadline);
   }
   // Connection::send on this session: throws ConnectionClosed.
   void send(const std::string& method, json params) {

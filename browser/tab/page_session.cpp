@@ -39,31 +39,33 @@ std::shared_ptr<PageSession> PageSession::attach(std::shared_ptr<Connection> con
   connection->set_handler(session_id, [weak](const std::string& method, const json& params) {
     if (auto self = weak.lock()) self->on_event(method, params);
   });
-  session->call("Page.enable", json::object(), deadline);
-  const auto tree = session->call("Page.getFrameTree", json::object(), deadline);
-  session->frames_.set_main_frame(tree.at("frameTree").at("frame").at("id"));
-  session->call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline);
-  session->call("Runtime.enable", json::object(), deadline);
-  session->call("Runtime.addBinding",
-                {{"name", kWitnessBinding}, {"executionContextName", FrameContexts::kWorldName}},
-                deadline);
-  // Documents' HTTP statuses and bodies cut off, for telling why a page
-  // failed; bodies are not kept.
-  session->call("Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
-                deadline);
-  // The certificate of the top-level document as the browser judged it,
-  // refused ones included: a server's own certificate is shown to a person
-  // by its fingerprint.
-  session->call("Security.enable", json::object(), deadline);
-  // A background or unfocused headless tab still behaves as focused, so that
-  // focus and blur handlers of the page run as they do for a person.
-  session->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);
-  // A fixed viewport: a shown window that the window manager resizes or
-  // moves after we measured an element would otherwise move it under the
-  // pointer.
-  session->call("Emulation.setDeviceMetricsOverride",
-                {{"width", 1280}, {"height", 720}, {"deviceScaleFactor", 1}, {"mobile", false}},
-                deadline);
+  // Sent at once and answered together: the tab's set-up costs one round
+  // trip to the page, not one per command.
+  const auto replies = session->channel_.call_all(
+      {{"Page.enable", json::object()},
+       {"Page.getFrameTree", json::object()},
+       {"Page.setLifecycleEventsEnabled", {{"enabled", true}}},
+       {"Runtime.enable", json::object()},
+       {"Runtime.addBinding",
+        {{"name", kWitnessBinding}, {"executionContextName", FrameContexts::kWorldName}}},
+       // Documents' HTTP statuses and bodies cut off, for telling why a
+       // page failed; bodies are not kept.
+       {"Network.enable", {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}}},
+       // The certificate of the top-level document as the browser judged
+       // it, refused ones included: a server's own certificate is shown to
+       // a person by its fingerprint.
+       {"Security.enable", json::object()},
+       // A background or unfocused headless tab still behaves as focused,
+       // so that focus and blur handlers of the page run as they do for a
+       // person.
+       {"Emulation.setFocusEmulationEnabled", {{"enabled", true}}},
+       // A fixed viewport: a shown window that the window manager resizes
+       // or moves after we measured an element would otherwise move it
+       // under the pointer.
+       {"Emulation.setDeviceMetricsOverride",
+        {{"width", 1280}, {"height", 720}, {"deviceScaleFactor", 1}, {"mobile", false}}}},
+      deadline);
+  session->frames_.set_main_frame(replies[1].at("frameTree").at("frame").at("id"));
   return session;
 }
 

@@ -176,6 +176,53 @@ TEST(Connection, RepliesAndEventsReachTheirOwners) {
                browser::TimeoutError);
 }
 
+// Commands sent at once are answered in any order; each result comes back in
+// its command's place, events between the replies reach their handler, and
+// a failed command fails the batch only once every reply is in (so that no
+// late reply is taken for a later call's).
+TEST(Connection, CommandsSentAtOnceGetTheirOwnReplies) {
+  auto transport = std::make_unique<FakeTransport>();
+  auto* fake = transport.get();
+  Connection connection(std::move(transport));
+  std::vector<std::string> events;
+  connection.set_handler("S",
+                         [&](const std::string& method, const json&) { events.push_back(method); });
+  fake->push(std::string(R"({"id":3,"result":{"n":3}})") + '\0' +
+             R"({"method":"Page.frameNavigated","sessionId":"S","params":{}})" + '\0' +
+             R"({"id":1,"result":{"n":1}})" + '\0' + R"({"id":2,"result":{"n":2}})" + '\0');
+  const auto results = connection.call_all(
+      {{"A.a", json::object()}, {"B.b", json::object()}, {"C.c", json::object()}}, "S",
+      Clock::now() + 20s);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0]["n"], 1);
+  EXPECT_EQ(results[1]["n"], 2);
+  EXPECT_EQ(results[2]["n"], 3);
+  EXPECT_EQ(events, std::vector<std::string>{"Page.frameNavigated"});
+
+  fake->push(std::string(R"({"id":4,"error":{"code":-32000,"message":"first refused"}})") + '\0' +
+             R"({"id":6,"result":{}})" + '\0' +
+             R"({"id":5,"error":{"code":-32000,"message":"second refused"}})" + '\0' +
+             R"({"id":7,"result":{"n":7}})" + '\0');
+  try {
+    connection.call_all({{"D.d", json::object()}, {"E.e", json::object()}, {"F.f", json::object()}},
+                        "S", Clock::now() + 20s);
+    ADD_FAILURE() << "expected the error reply";
+  } catch (const browser::detail::ProtocolError& e) {
+    EXPECT_EQ(e.protocol_message(), "first refused");
+  }
+  EXPECT_EQ(connection.call("G.g", json::object(), "S", Clock::now() + 20s)["n"], 7);
+  // A batch that is not answered in time names the first command left
+  // unanswered.
+  fake->push(std::string(R"({"id":8,"result":{}})") + '\0');
+  try {
+    connection.call_all({{"H.h", json::object()}, {"I.i", json::object()}}, "S",
+                        Clock::now() + 50ms);
+    ADD_FAILURE() << "expected a time-out";
+  } catch (const browser::TimeoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("I.i"), std::string::npos) << e.what();
+  }
+}
+
 #ifndef _WIN32
 // A browser that stops reading fills the pipe; the write must end at its
 // deadline and the connection with it, rather than block us for good.
