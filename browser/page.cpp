@@ -268,28 +268,27 @@ void pointer_action(PageSession& session, const Scope& scope, const Selector& se
                     const std::string& what, Clock::time_point deadline, bool force, bool click) {
   retrying(deadline, [&] {
     for (;;) {
-      // Unforced, the page scrolls the element into view and checks that it
-      // would receive the events itself, all in the same wait.
-      HeldElement element(session,
-                          wait_element(session, scope, selector, "waitActionable",
-                                       {{"force", force}, {"enabled", click}, {"pointer", !force}},
-                                       deadline, what));
-      const auto& handle = element.handle();
       const long witness = click ? session.new_witness() : 0;
-      // Forced actions skip the checks on the element, not the layout: the
-      // box is measured once the document's style sheets are in and, in a
-      // shown window, drawn (a shown window also applies a scroll requested
-      // through the protocol a frame late). A box measured earlier moves
+      // Unforced, the page scrolls the element into view and checks that it
+      // would receive the events itself, all in the same wait. Forced or
+      // not, the same call then makes it ready for the pointer: forced
+      // actions skip the checks on the element, not the layout. The box is
+      // measured once the document's style sheets are in and, in a shown
+      // window, drawn (a shown window also applies a scroll requested
+      // through the protocol a frame late): a box measured earlier moves
       // before the press arrives.
-      session.frames().element_call(
-          handle, "preparePointer",
-          {{{"scroll", force},
-            {"shown", session.shown()},
-            {"witness", click},
-            {"report", witness},
-            {"block", !force}},
-           detail::remaining(deadline).count()},
-          deadline + Ms(1000), true);
+      const json prepare = {{"scroll", force},
+                            {"shown", session.shown()},
+                            {"witness", click},
+                            {"report", witness},
+                            {"block", !force}};
+      HeldElement element(session, wait_element(session, scope, selector, "waitActionable",
+                                                {{"force", force},
+                                                 {"enabled", click},
+                                                 {"pointer", !force},
+                                                 {"prepare", prepare}},
+                                                deadline, what));
+      const auto& handle = element.handle();
       const auto centre = element_centre(session, handle, deadline);
       if (!centre) {
         if (Clock::now() >= deadline) throw TimeoutError("element has no visible box");

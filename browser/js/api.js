@@ -27,21 +27,17 @@ globalThis.__tavemir = {
   queryOne: (steps) => pick(query(steps)),
   framePathHolds,
   waitFor: (steps, state, timeoutMs) => waitUntil(stateCheck(steps, state), timeoutMs),
-  waitActionable: (steps, opts, timeoutMs) =>
-      waitUntil(actionableCheck(steps, opts), timeoutMs, !opts.force && opts.stable !== false),
+  // With `prepare`, the element found is made ready for the pointer in the
+  // same call (preparePointer) before it is handed back.
+  waitActionable: (steps, opts, timeoutMs) => {
+    const started = performance.now();
+    const found =
+        waitUntil(actionableCheck(steps, opts), timeoutMs, !opts.force && opts.stable !== false);
+    if (!opts.prepare) return found;
+    return found.then((el) =>
+        preparePointer(el, opts.prepare, timeoutMs - (performance.now() - started)).then(() => el));
+  },
   hitTarget,
-  // Before a pointer action measures the element: scrolled into view, its
-  // documents laid out for good, and (in a shown window) that layout drawn.
-  // Then a witness is armed for the events that follow.
-  preparePointer: (el, opts, timeoutMs) =>
-    waitUntil(() => (layoutSettled(el) ? {value: true}
-                                        : {reason: 'the page is still loading its style sheets'}),
-              timeoutMs)
-        .then(() => {
-          if (opts.scroll) scrollToView(el);
-          return opts.shown ? framePresented() : true;
-        })
-        .then(() => (opts.witness ? armWitness(el, opts.block, opts.report) : true)),
   readWitness,
   disarmWitness: () => { disarmWitness(); return true; },
   // Returns the element's origin instead when it is not `origin` (a page

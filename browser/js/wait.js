@@ -172,6 +172,19 @@ const actionableCheck = (steps, opts) => {
   };
 };
 
+// Before a pointer action measures the element: scrolled into view, its
+// documents laid out for good, and (in a shown window) that layout drawn.
+// Then a witness is armed for the events that follow.
+const preparePointer = (el, opts, timeoutMs) =>
+  waitUntil(() => (layoutSettled(el) ? {value: true}
+                                      : {reason: 'the page is still loading its style sheets'}),
+            timeoutMs)
+      .then(() => {
+        if (opts.scroll) scrollToView(el);
+        return opts.shown ? framePresented() : true;
+      })
+      .then(() => (opts.witness ? armWitness(el, opts.block, opts.report) : true));
+
 const framePresented = () => new Promise((resolve) => {
   requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
   setTimeout(() => resolve(true), 200);

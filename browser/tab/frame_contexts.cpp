@@ -14,7 +14,7 @@ namespace {
 // (the rest answer at once): their time is the page's, not ours.
 bool waits_in_page(const std::string& function) {
   static const std::set<std::string> waiting = {
-      "waitFor", "waitActionable", "rowsHolding", "preparePointer", "nextFrame", "framePresented"};
+      "waitFor", "waitActionable", "rowsHolding", "nextFrame", "framePresented"};
   return waiting.count(function) > 0;
 }
 
