@@ -18,26 +18,22 @@ bool waits_in_page(const std::string& function) {
   return waiting.count(function) > 0;
 }
 
-// The frame elements of an unconfirmed way (`path`) are confirmed first.
-constexpr const char* kEngineDispatch =
-    "function(path, name, ...args) {"
-    "  const engine = globalThis.__tavemir;"
-    "  if (!engine) throw new Error('__tavemir_missing__');"
-    "  if (path && !engine.framePathHolds(path)) throw new Error('__tavemir_frame_moved__');"
-    "  return engine[name](...args);"
-    "}";
-
 constexpr const char* kFrameMovedMarker = "__tavemir_frame_moved__";
 
+// The start of every call that carries a way (`path`): the engine is there,
+// and the frame elements of an unconfirmed way still lead here.
+const std::string kConfirmWay =
+    "  const engine = globalThis.__tavemir;"
+    "  if (!engine) throw new Error('__tavemir_missing__');"
+    "  if (path && !engine.framePathHolds(path)) throw new Error('" +
+    std::string(kFrameMovedMarker) + "');";
+
+const std::string kEngineDispatch =
+    "function(path, name, ...args) {" + kConfirmWay + "  return engine[name](...args); }";
+
 std::string confirming_first(const std::string& declaration) {
-  return "function(path, ...args) {"
-         "  const engine = globalThis.__tavemir;"
-         "  if (!engine) throw new Error('__tavemir_missing__');"
-         "  if (!engine.framePathHolds(path)) throw new Error('__tavemir_frame_moved__');"
-         "  return (" +
-         declaration +
-         ").apply(this, args);"
-         "}";
+  return "function(path, ...args) {" + kConfirmWay + "  return (" + declaration +
+         ").apply(this, args); }";
 }
 
 // A pinned element is known only to the world that pinned it: a way through

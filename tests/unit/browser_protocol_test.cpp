@@ -128,15 +128,29 @@ TEST(FrameParser, IdOfAMessageThatCannotBeParsed) {
   EXPECT_EQ(message_id(R"([{"id":1}])"), std::nullopt);
 }
 
+// A connection over a fake pipe, with the events of one session recorded.
+struct FedConnection {
+  explicit FedConnection(const std::string& session)
+      : FedConnection(std::make_unique<FakeTransport>(), session) {}
+  FakeTransport* fake;
+  Connection connection;
+  std::vector<std::string> events;
+
+ private:
+  FedConnection(std::unique_ptr<FakeTransport> transport, const std::string& session)
+      : fake(transport.get()), connection(std::move(transport)) {
+    connection.set_handler(
+        session, [this](const std::string& method, const json&) { events.push_back(method); });
+  }
+};
+
 // An event that cannot be read is dropped with a note; the connection goes on
 // and later replies still reach their calls.
 TEST(Connection, UnreadableEventIsDroppedAndTheConnectionGoesOn) {
-  auto transport = std::make_unique<FakeTransport>();
-  auto* fake = transport.get();
-  Connection connection(std::move(transport));
-  std::vector<std::string> events;
-  connection.set_handler("",
-                         [&](const std::string& method, const json&) { events.push_back(method); });
+  FedConnection fed("");
+  auto* fake = fed.fake;
+  Connection& connection = fed.connection;
+  const std::vector<std::string>& events = fed.events;
   fake->push(std::string("{\"method\":\"Runtime.consoleAPICalled\",\"params\":{\"v\":\"\xff\"}}") +
              '\0' + R"({"method":"Page.loadEventFired","params":{}})" + '\0' +
              R"({"id":1,"result":{"v":"\ud83d"}})" + '\0');
@@ -156,12 +170,10 @@ TEST(Connection, UnreadableEventIsDroppedAndTheConnectionGoesOn) {
 }
 
 TEST(Connection, RepliesAndEventsReachTheirOwners) {
-  auto transport = std::make_unique<FakeTransport>();
-  auto* fake = transport.get();
-  Connection connection(std::move(transport));
-  std::vector<std::string> events;
-  connection.set_handler("S",
-                         [&](const std::string& method, const json&) { events.push_back(method); });
+  FedConnection fed("S");
+  auto* fake = fed.fake;
+  Connection& connection = fed.connection;
+  const std::vector<std::string>& events = fed.events;
   fake->push(std::string(R"({"method":"Page.lifecycleEvent","sessionId":"S","params":{}})") + '\0' +
              R"({"id":99,"result":{}})" + '\0' +  // nobody waits for 99
              R"({"id":1,"error":{"code":-32000,"message":"No frame"}})" + '\0');
@@ -181,12 +193,10 @@ TEST(Connection, RepliesAndEventsReachTheirOwners) {
 // a failed command fails the batch only once every reply is in (so that no
 // late reply is taken for a later call's).
 TEST(Connection, CommandsSentAtOnceGetTheirOwnReplies) {
-  auto transport = std::make_unique<FakeTransport>();
-  auto* fake = transport.get();
-  Connection connection(std::move(transport));
-  std::vector<std::string> events;
-  connection.set_handler("S",
-                         [&](const std::string& method, const json&) { events.push_back(method); });
+  FedConnection fed("S");
+  auto* fake = fed.fake;
+  Connection& connection = fed.connection;
+  const std::vector<std::string>& events = fed.events;
   fake->push(std::string(R"({"id":3,"result":{"n":3}})") + '\0' +
              R"({"method":"Page.frameNavigated","sessionId":"S","params":{}})" + '\0' +
              R"({"id":1,"result":{"n":1}})" + '\0' + R"({"id":2,"result":{"n":2}})" + '\0');
