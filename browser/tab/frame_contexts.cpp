@@ -156,6 +156,12 @@ int FrameContexts::context_for_frame(const std::string& frame_id, Clock::time_po
                                        {"returnByValue", true}},
                                       deadline);
   remote_result(installed);
+  // The frame may have been led to another origin while the world was made
+  // (the events came in meanwhile): the world is then in that document, and
+  // is never worked in. The next attempt's look-up says where it went.
+  if (!frame_loads_.foreign_origin(frame_id).empty()) {
+    throw ContextLost("the frame was led to another origin while our world was made in it");
+  }
   contexts_[frame_id] = context;
   return context;
 }

@@ -137,12 +137,13 @@ struct Harness {
   std::shared_ptr<PageSession> session;
   std::vector<std::string> seen;
 
-  Harness() {
+  // `origin`: the one the tab is kept to ("" for none).
+  explicit Harness(const std::string& origin = "") {
     auto transport = std::make_unique<FakeTransport>();
     pipe = transport.get();
     browser = std::make_unique<ScriptedBrowser>(*pipe);
     connection = std::make_shared<Connection>(std::move(transport));
-    session = PageSession::attach(connection, "T", false, "", Clock::now() + 20s);
+    session = PageSession::attach(connection, "T", false, origin, Clock::now() + 20s);
     session->dialogs().on_dialog([this](const browser::Dialog& d) {
       seen.push_back("dialog " + d.type + " \"" + d.message + "\" " +
                      (d.accepted ? "accepted" : "dismissed"));
@@ -248,6 +249,27 @@ struct SessionCase {
   std::vector<std::string> sent;      // every command the session sent, in order
   std::vector<std::string> seen;
 };
+
+// The frame is led to another origin while our world is being made in it: the
+// world is then in that document, and nothing is ever called there; the next
+// look-up says where the page went.
+TEST(PageSession, AWorldMadeWhileTheFrameWasLedAwayIsNeverWorkedIn) {
+  Harness h("http://printer");
+  h.browser->answer("Page.createIsolatedWorld", [&h](const json& c) {
+    h.browser->emit("Page.frameStartedNavigating", started("main", "http://elsewhere/login"));
+    h.browser->emit("Page.frameNavigated", committed("main", "L1", "http://elsewhere/login"));
+    h.browser->emit("Page.lifecycleEvent", dom_content_loaded("main", "L1"));
+    h.browser->reply(c, {{"executionContextId", 7}});
+  });
+  h.lookup();
+  h.lookup();
+  EXPECT_EQ(h.seen, (std::vector<std::string>{
+                        "Error: the frame was led to another origin while our world was made in it",
+                        "Error: the page was led away to another origin: http://elsewhere"}));
+  for (const auto& command : h.browser->commands()) {
+    EXPECT_NE(command.at("method"), "Runtime.callFunctionOn") << command.dump();
+  }
+}
 
 TEST(PageSession, EventSequencesSendTheRightCommands) {
   const std::string kLoading =
