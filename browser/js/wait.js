@@ -21,25 +21,31 @@ const isEditable = (el) => {
   throw new Error('element is not an input, textarea or editable element: ' + describe(el));
 };
 
-// One animation frame: the least time between two checks of a wait.
+// One animation frame: how long a change waits for a check where no frame
+// comes to run one.
 const FRAME_MS = 16;
 
 // Resolves when check() yields a value; rejects with the last reason once
 // the time-out passes. Checks run at every tick (an animation frame, or a
-// 100 ms beat where frames do not run) and on DOM changes, but never twice
-// within one frame: a change right after a check is left to the next tick,
-// so a long list that the page keeps changing costs one query per frame.
-// With `ticksOnly` (checks that compare frames and can only succeed on a
-// tick) changes alone never run a check.
+// 100 ms beat where frames do not run) and on DOM changes. The first change
+// after a tick is checked at once while checks are cheap (a list filled by
+// one response is seen as it lands, not a frame later); later changes, and
+// every change once a check costs more than CHEAP_CHECK_MS, wait for the
+// next tick, so a long list that the page keeps changing costs one query per
+// frame. A tick right after a check of a change runs none unless the DOM
+// changed again. With `ticksOnly` (checks that compare frames and can only
+// succeed on a tick) changes alone never run a check.
+const CHEAP_CHECK_MS = 2;
 const waitUntil = (check, timeoutMs, ticksOnly = false) => new Promise((resolve, reject) => {
   let done = false;
   let lastReason = 'no element matches';
   let raf = 0;
   let frames = 0;
   let drawn = 0;  // animation frames only, not the beats
-  let lastCheckAt = -Infinity;
   let lastFrameAt = -Infinity;
   let changedSinceCheck = false;
+  let checkedSinceTick = false;
+  let lastCheckCost = 0;
   let catchUp = 0;
   const finish = (fn, value) => {
     if (done) return;
@@ -55,8 +61,8 @@ const waitUntil = (check, timeoutMs, ticksOnly = false) => new Promise((resolve,
   };
   const probe = (tick) => {
     if (done) return;
-    lastCheckAt = performance.now();
     changedSinceCheck = false;
+    const startedAt = performance.now();
     try {
       const r = check(frames, tick, drawn);
       if (r.value) finish(resolve, r.value);
@@ -64,11 +70,15 @@ const waitUntil = (check, timeoutMs, ticksOnly = false) => new Promise((resolve,
     } catch (e) {
       finish(reject, e);
     }
+    lastCheckCost = performance.now() - startedAt;
   };
   const framesRun = () => performance.now() - lastFrameAt < 150;
   const changed = () => {
     if (ticksOnly || done) return;
-    if (performance.now() - lastCheckAt >= FRAME_MS) return probe(false);
+    if (!checkedSinceTick && lastCheckCost < CHEAP_CHECK_MS) {
+      checkedSinceTick = true;
+      return probe(false);
+    }
     changedSinceCheck = true;
     // Where no frame will come to check it, a beat of our own does.
     if (!catchUp && !framesRun()) {
@@ -87,9 +97,11 @@ const waitUntil = (check, timeoutMs, ticksOnly = false) => new Promise((resolve,
   document.addEventListener('readystatechange', changed);
   const onTick = () => {
     frames++;
-    // A check less than a frame ago already saw this frame's DOM; what
-    // changed since then waits for the next tick.
-    if (ticksOnly || performance.now() - lastCheckAt >= FRAME_MS) probe(true);
+    // A change checked since the last tick already saw this frame's DOM,
+    // unless the DOM changed again after it.
+    const seen = checkedSinceTick && !changedSinceCheck;
+    checkedSinceTick = false;
+    if (ticksOnly || !seen) probe(true);
   };
   const frame = () => {
     lastFrameAt = performance.now();
