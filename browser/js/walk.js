@@ -7,6 +7,10 @@ const SKIPPED_TEXT = new Set(['script', 'style', 'noscript', 'template', 'head',
 
 const TEXT_VALUE_INPUTS = new Set(['button', 'submit', 'reset']);
 
+const ELEMENT_NODE = Node.ELEMENT_NODE;
+const TEXT_NODE = Node.TEXT_NODE;
+const CDATA_NODE = Node.CDATA_SECTION_NODE;
+
 const inputType = (el) => (el.getAttribute('type') || 'text').toLowerCase();
 
 // Elements laid out as blocks (or table parts) unless a page restyles them:
@@ -22,22 +26,28 @@ const BLOCKS = new Set([
 // A button input's text is its value; other inputs have none.
 const valueText = (input) => (TEXT_VALUE_INPUTS.has(inputType(input)) ? input.value : '');
 
-// Text as a reader sees it in the markup: text nodes and button inputs'
-// values, with images' alt texts when `withAlt`; never script or style
-// content. A <br> and the edges of blocks separate words; an open shadow
-// root's text belongs to its host. With `texts` (a Map), every element under
-// `el` gets its own text there too, from the same walk: a long list is read
-// once, not once per ancestor. Text is appended to one string as the walk
-// goes; only an element whose own text is kept starts a string of its own.
+// Text as a reader sees it in the markup: text nodes (CDATA sections too,
+// which only XML documents hold) and button inputs' values, with images'
+// alt texts when `withAlt`; never script or style content. A <br> and the
+// edges of blocks separate words; an open shadow root's text belongs to its
+// host. With `texts` (a Map), every element under `el` gets its own text
+// there too, from the same walk: a long list is read once, not once per
+// ancestor. Text is appended to one string as the walk goes; only an
+// element whose own text is kept starts a string of its own. An element
+// with no element inside it (most cells) is read by the browser in one
+// call, as its textContent, which holds the same: each node that our world
+// touches itself costs it a look-up in a table of its own, which the page's
+// own script does not pay.
 const walkText = (el, withAlt, texts) => {
   let out = '';
   const walk = (node) => {
     for (let c = node.firstChild; c; c = c.nextSibling) {
-      if (c.nodeType === Node.TEXT_NODE) {
+      const type = c.nodeType;
+      if (type === TEXT_NODE || type === CDATA_NODE) {
         out += c.data;
         continue;
       }
-      if (c.nodeType !== Node.ELEMENT_NODE || SKIPPED_TEXT.has(c.localName)) continue;
+      if (type !== ELEMENT_NODE || SKIPPED_TEXT.has(c.localName)) continue;
       const tag = c.localName;
       if (tag === 'br') {
         out += '\n';
@@ -48,18 +58,22 @@ const walkText = (el, withAlt, texts) => {
         const value = valueText(c);
         out += value;
         if (texts) texts.set(c, value);
-      } else if (texts) {
-        const before = out;
-        out = '';
-        walk(c);
-        texts.set(c, out);
-        out = before + (BLOCKS.has(tag) ? '\n' + out + '\n' : out);
-      } else if (BLOCKS.has(tag)) {
-        out += '\n';
-        walk(c);
-        out += '\n';
       } else {
-        walk(c);
+        const block = BLOCKS.has(tag);
+        const leaf = c.childElementCount === 0 && !c.shadowRoot;
+        if (texts) {
+          const before = out;
+          out = '';
+          if (leaf) out = c.textContent;
+          else walk(c);
+          texts.set(c, out);
+          out = before + (block ? '\n' + out + '\n' : out);
+        } else {
+          if (block) out += '\n';
+          if (leaf) out += c.textContent;
+          else walk(c);
+          if (block) out += '\n';
+        }
       }
     }
     if (node.shadowRoot) walk(node.shadowRoot);

@@ -119,6 +119,11 @@ inline const std::vector<TextCase>& text_rule_cases() {
        "주소록",
        {{"주소록", true, true}, {"주소", false, true}}},
       {"entity no-break space", "a&nbsp;&nbsp;b&#x200B;c", true, "a bc", {{"a bc", true, true}}},
+      {"a comment in a cell is no text",
+       "<span>영업<!-- 메모 -->팀</span>",
+       true,
+       "영업팀",
+       {{"영업팀", true, true}, {"메모", false, false}}},
   };
   return all;
 }
