@@ -38,10 +38,13 @@ const ticksByRow = (steps, rowCss, tickCss) => {
     }
     return tick;
   };
-  // Only a row with another row inside it can hold rows.
+  // Only a row with another row inside it can hold rows. Rows share their
+  // ancestors: each is looked at once, from the first row below it.
   const around = new Set();
+  const climbed = new Set();
   for (const row of byRow.keys()) {
-    for (let up = row.parentElement; up; up = up.parentElement) {
+    for (let up = row.parentElement; up && !climbed.has(up); up = up.parentElement) {
+      climbed.add(up);
       if (byRow.has(up)) around.add(up);
     }
   }
