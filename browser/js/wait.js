@@ -173,10 +173,9 @@ const actionableCheck = (steps, opts) => {
         performance.now() - startedAt < LOAD_WAIT_FOR_TYPING_MS) {
       return {reason: 'the document is still loading'};
     }
-    if (opts.scroll) scrollToView(el);
+    // Scrolling here, in the same call, saves a round trip per action.
+    if (opts.scroll || opts.pointer) scrollToView(el);
     if (opts.pointer) {
-      // Scrolling here, in the same call, saves a round trip per action.
-      scrollToView(el);
       const obstacle = hitTarget(el);
       if (obstacle) return {reason: obstacle};
     }
