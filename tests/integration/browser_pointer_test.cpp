@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/support/browser_session.hpp"
 
@@ -85,6 +86,32 @@ TEST_F(BrowserPointer, StyleSheetStillLoadingHoldsThePointer) {
   page().locator("#out").filter_has_text("go;").wait_for(browser::WaitState::Attached,
                                                          kSucceedsWithin);
   EXPECT_EQ(clicks(page()), "go;");
+}
+
+// Until its style sheet arrives, a copy that the sheet hides looks as shown
+// as the real link and comes first: the link is picked only once the sheet
+// is in. The sheet is let go as the forced click starts, so that it usually
+// lands while the click waits; either way only the real link may be clicked.
+TEST_F(BrowserPointer, StyleSheetStillLoadingHidesTheCopyThatComesFirst) {
+  server_.add("/hide.css", "#copy { display: none; }", "text/css");
+  server_.hold("/hide.css");
+  // No script on this page: a script would hold DOMContentLoaded for the sheet.
+  server_.add("/copies", R"HTML(<link rel=stylesheet href="/hide.css">
+      <a id=copy href="javascript:void(0)"
+         onclick="document.getElementById('out').textContent += 'copy;'">확인</a>
+      <a id=go href="javascript:void(0)"
+         onclick="document.getElementById('out').textContent += 'go;'">확인</a><p id=out></p>)HTML");
+  page().navigate(server_.url("/copies"));
+  ASSERT_TRUE(server_.wait_for_hits("/hide.css", 1));
+  for (const bool force : {true, false}) {
+    SCOPED_TRACE(force ? "forced" : "unforced");
+    std::jthread let_go;  // joined however the click ends
+    if (force) let_go = std::jthread([this] { server_.release("/hide.css"); });
+    page().get_by_role(Role::Link, "확인").click({.timeout = kSucceedsWithin, .force = force});
+  }
+  page().locator("#out").filter_has_text("go;go;").wait_for(browser::WaitState::Attached,
+                                                            kSucceedsWithin);
+  EXPECT_EQ(clicks(page()), "go;go;");
 }
 
 // Two buttons trade places on the first pointer movement, after the click
